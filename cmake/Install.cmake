@@ -1,0 +1,25 @@
+include(CMakePackageConfigHelpers)
+
+install(TARGETS QuorvixLog EXPORT QuorvixLogTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  FILES_MATCHING PATTERN "*.h" PATTERN "*.hpp")
+
+set(QX_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/QuorvixLog)
+install(EXPORT QuorvixLogTargets NAMESPACE QuorvixLog:: DESTINATION ${QX_CMAKE_DIR})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/QuorvixLogConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/QuorvixLogConfig.cmake INSTALL_DESTINATION ${QX_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/QuorvixLogConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/QuorvixLogConfig.cmake ${CMAKE_BINARY_DIR}/QuorvixLogConfigVersion.cmake
+  DESTINATION ${QX_CMAKE_DIR})
+
+# The .pc file locates the prefix from its own place, so an installed tree
+# can be moved.
+file(RELATIVE_PATH QX_PC_TO_PREFIX /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
+string(REGEX REPLACE "/$" "" QX_PC_TO_PREFIX "${QX_PC_TO_PREFIX}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/quorvixlog.pc.in ${CMAKE_BINARY_DIR}/quorvixlog.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/quorvixlog.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,405 @@
+/*
+ * QuorvixLog: a shared logging library with a tree of named loggers.
+ *
+ * Conventions of this interface:
+ * - Every function except QX_LOG_GetLastErrorMessage returns a result code
+ *   (QX_LOG_RESULT_*). On failure the thread's last error message tells why,
+ *   where the code's description says so; success never changes it.
+ * - Strings go in as a pointer and a byte count and need not end in NUL.
+ *   Strings handed out stay owned by the library and end in a NUL that the
+ *   count leaves out.
+ * - A null pointer passed where text is expected is the empty text when its
+ *   length is 0; with a non-zero length the call returns
+ *   QX_LOG_RESULT_INVALID_ARGUMENT. Option texts are the exception: a null
+ *   option text is always read as empty.
+ * - A null logger or sink handle, or a null out-pointer that the function
+ *   must write, makes the function return QX_LOG_RESULT_INVALID_ARGUMENT with
+ *   a last error message that names the argument.
+ * - Functions marked "guarded" take the library lock. They refuse with
+ *   QX_LOG_RESULT_CALLED_FROM_TREE_CHANGE_CALLBACK when called from inside a
+ *   tree change callback. Functions marked "needs init" also check that the
+ *   library is initialised: without QX_LOG_Init they log a deprecation warning
+ *   and go on, or fail with QX_LOG_RESULT_NOT_INITIALIZED when the
+ *   configuration enforces initialisation ("log-enforce-init").
+ * - All other functions take no library lock and may be called from any
+ *   thread at any time, also from inside tree change callbacks.
+ */
+#ifndef QUORVIXLOG_H
+#define QUORVIXLOG_H
+
+#include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
+
+/* ---------------------------------------------------------------- export */
+
+#if defined(_WIN32)
+#  if defined(QX_LOG_BUILDING_LIBRARY)
+#    define QX_LOG_API __declspec(dllexport)
+#  else
+#    define QX_LOG_API __declspec(dllimport)
+#  endif
+#else
+#  define QX_LOG_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+#  define QX_LOG_BEGIN_DECLS extern "C" {
+#  define QX_LOG_END_DECLS }
+#else
+#  define QX_LOG_BEGIN_DECLS
+#  define QX_LOG_END_DECLS
+#endif
+
+/* --------------------------------------------------------------- version */
+
+/** Interface version this header describes. Initialisation accepts any
+ *  library of the same major version. */
+#define QX_LOG_VERSION_MAJOR 2
+#define QX_LOG_VERSION_MINOR 8
+#define QX_LOG_VERSION_PATCH 1
+
+/* ---------------------------------------------------------- result codes */
+
+#define QX_LOG_RESULT_OK 0
+/** Any other failure: a standard error (out of memory, a log file that cannot
+ *  be opened, a bad boolean or an out-of-range number in an option) or an
+ *  unknown exception ("Unknown error"). The message is the error's text. */
+#define QX_LOG_RESULT_ERROR 1
+/** A logger with that name already exists. */
+#define QX_LOG_RESULT_NAME_COLLISION 2
+/** A logger name breaks the naming rules (two separators in a row, or a
+ *  trailing separator when creating). */
+#define QX_LOG_RESULT_INVALID_NAME 3
+/** The client was built for another major interface version. No message. */
+#define QX_LOG_RESULT_VERSION_MISMATCH 4
+/** An option text or configuration file is invalid. */
+#define QX_LOG_RESULT_INVALID_CONFIGURATION 5
+/** Initialisation is enforced and the library is not initialised, or
+ *  QX_LOG_Deinit was called without a matching initialisation. */
+#define QX_LOG_RESULT_NOT_INITIALIZED 6
+/** The last QX_LOG_Deinit was refused: logger handles are still held. The list
+ *  of them is logged as a warning on the root logger; no message is stored. */
+#define QX_LOG_RESULT_LOGGERS_STILL_ACTIVE 7
+/** A file could not be read or written. */
+#define QX_LOG_RESULT_FILE_IO_ERROR 8
+/** A level name or level value is not known. No message is stored. */
+#define QX_LOG_RESULT_UNKNOWN_LOG_LEVEL 9
+/** A null callback for a callback sink (no message), an unknown subscription
+ *  id, a null or unregistered handle, or a null required pointer. */
+#define QX_LOG_RESULT_INVALID_ARGUMENT 10
+/** A guarded function was called from inside a tree change callback. */
+#define QX_LOG_RESULT_CALLED_FROM_TREE_CHANGE_CALLBACK 11
+
+/* ---------------------------------------------------------------- levels */
+
+/** Severity of a message and threshold of a logger: a logger passes a message
+ *  whose level is at least its own. Only 0 to 7 are message levels. */
+typedef int32_t QX_LOG_LogLevel;
+
+#define QX_LOG_LEVEL_VERBOSE ((QX_LOG_LogLevel)0)
+#define QX_LOG_LEVEL_TRACE ((QX_LOG_LogLevel)1)
+#define QX_LOG_LEVEL_DEBUG ((QX_LOG_LogLevel)2)
+#define QX_LOG_LEVEL_INFO ((QX_LOG_LogLevel)3)
+#define QX_LOG_LEVEL_WARNING ((QX_LOG_LogLevel)4)
+#define QX_LOG_LEVEL_ERROR ((QX_LOG_LogLevel)5)
+#define QX_LOG_LEVEL_CRITICAL ((QX_LOG_LogLevel)6)
+/** Level of metadata records; passes every threshold below off. */
+#define QX_LOG_LEVEL_META ((QX_LOG_LogLevel)7)
+/** Threshold only: a logger at off writes nothing. */
+#define QX_LOG_LEVEL_OFF ((QX_LOG_LogLevel)0x7FFFFFFF)
+/** Aliases accepted by QX_LOG_LogLevel_FromString and the option language. */
+#define QX_LOG_LEVEL_ALL QX_LOG_LEVEL_VERBOSE
+#define QX_LOG_LEVEL_IMPORTANT QX_LOG_LEVEL_WARNING
+
+/* --------------------------------------------------------------- handles */
+
+/** A counted handle to a logger. Each successful create or get call counts one
+ *  reference on the logger's single handle (the same pointer every time);
+ *  each QX_LOG_Logger_Free takes one away. The handle keeps its logger alive. */
+typedef struct QX_LOG_Logger QX_LOG_Logger;
+/** A counted handle to a client-made callback sink. */
+typedef struct QX_LOG_Sink QX_LOG_Sink;
+
+/* ------------------------------------------------------------- callbacks */
+
+/** Receives one record. loggerName is the logger's fully qualified name ("" for
+ *  the root), time counts 100-nanosecond intervals since 1970-01-01 UTC,
+ *  threadId is the operating system's id of the logging thread, message the
+ *  text as logged and formattedMessage the whole formatted line with its CR LF.
+ *  The strings are valid only during the call. The callback runs on the
+ *  logging thread with the sink's locks held: it must not log to, or change
+ *  the outputs of, a logger that delivers to this same callback. It must not
+ *  throw. */
+typedef void (*QX_LOG_MessageCallback)(void* userData, const char* loggerName, int level,
+                                       long long time, unsigned long long threadId,
+                                       const char* message, const char* formattedMessage);
+
+/** Releases the userData given with a callback. Called exactly once, when the
+ *  last sink that can call the callback is destroyed. May be null: nothing is
+ *  called then. */
+typedef void (*QX_LOG_FreeUserDataFunction)(void* userData);
+
+/** Told of a logger's creation or removal. name is the fully qualified name,
+ *  NUL-terminated, valid during the call ("" for the root). Runs with the
+ *  library lock held: guarded functions called from inside it return
+ *  QX_LOG_RESULT_CALLED_FROM_TREE_CHANGE_CALLBACK. */
+typedef void (*QX_LOG_LoggerTreeCallback)(void* userData, const char* name, size_t nameLength);
+
+QX_LOG_BEGIN_DECLS
+
+/* ====================================================== errors and levels */
+
+/** Reads the calling thread's last error message. *message never becomes null:
+ *  without a stored message it points to a static empty string and *length is
+ *  0. The text stays valid until the next failure on this thread stores a new
+ *  one, or the thread ends. A null argument is skipped, the other one is
+ *  still written. */
+QX_LOG_API void QX_LOG_GetLastErrorMessage(const char** message, size_t* length);
+
+/** Converts a level name (case-insensitive, whole word: "verbose", "trace",
+ *  "debug", "info", "warning", "error", "critical", "meta", "off", "all",
+ *  "important") to its value. Returns 0, or QX_LOG_RESULT_UNKNOWN_LOG_LEVEL
+ *  leaving *level untouched. Stores no message. */
+QX_LOG_API int QX_LOG_LogLevel_FromString(QX_LOG_LogLevel* level, const char* name, size_t nameLength);
+
+/** Converts a level value to its primary name (0 gives "verbose", 4 "warning").
+ *  The text is static. Returns 0, or QX_LOG_RESULT_UNKNOWN_LOG_LEVEL for a value
+ *  without a name, outputs untouched. Stores no message. */
+QX_LOG_API int QX_LOG_LogLevel_ToString(QX_LOG_LogLevel level, const char** name, size_t* nameLength);
+
+/* =============================================================== library */
+
+/** Initialises the library. Use QX_LOG_Init, which passes this header's
+ *  version. Returns QX_LOG_RESULT_VERSION_MISMATCH at once (no message) when
+ *  major is not 2. Parses options (see the option language in the README),
+ *  then reads "{EXE_DIR}/QuorvixLog.cfg" when present (unless the options say
+ *  "log-auto-config-file off"), applies both and counts the initialisation.
+ *  Initialisations nest. Guarded. A configuration error returns its code and
+ *  the initialisation is not counted. */
+QX_LOG_API int QX_LOG_InitWithVersionCheck(uint32_t major, uint32_t minor, uint32_t patch,
+                                           const char* options, size_t optionsLength);
+
+/** Initialises the library with this header's interface version. */
+static inline int QX_LOG_Init(const char* options, size_t optionsLength) {
+  return QX_LOG_InitWithVersionCheck(QX_LOG_VERSION_MAJOR, QX_LOG_VERSION_MINOR,
+                                     QX_LOG_VERSION_PATCH, options, optionsLength);
+}
+
+/** Counts one initialisation down. The last one is refused with
+ *  QX_LOG_RESULT_LOGGERS_STILL_ACTIVE while logger handles are held (they are
+ *  listed in a warning on the root logger; the library stays initialised).
+ *  Without a matching initialisation returns QX_LOG_RESULT_NOT_INITIALIZED.
+ *  Shut-down tears nothing down. Guarded. */
+QX_LOG_API int QX_LOG_Deinit(void);
+
+/** Writes the library's interface version (2, 8, 1). Returns 0, or
+ *  QX_LOG_RESULT_INVALID_ARGUMENT for a null pointer. */
+QX_LOG_API int QX_LOG_Version(uint32_t* major, uint32_t* minor, uint32_t* patch);
+
+/** Applies an option text without counting as initialisation. Parse errors are
+ *  reported before anything is applied. Overwrites the enforcement flag with the
+ *  text's "log-enforce-init" (off when absent). Guarded. */
+QX_LOG_API int QX_LOG_Configure(const char* options, size_t optionsLength);
+
+/** As QX_LOG_Configure for one configuration file. With optional set, a missing
+ *  file is no error. Guarded. */
+QX_LOG_API int QX_LOG_ConfigureFromFile(const char* filename, size_t filenameLength, bool optional);
+
+/** Lists the option names of the option language: *count is 7, *names and
+ *  *lengths point to static arrays that never change. Returns 0. */
+QX_LOG_API int QX_LOG_GetValidOptions(size_t* count, const char* const** names, const size_t** lengths);
+
+/* ============================================================ the tree */
+
+/** Creates a logger by hierarchical name ("stage/motor" or "/stage/motor"),
+ *  making missing parents on the way. Returns QX_LOG_RESULT_NAME_COLLISION when
+ *  it exists already ("" and "/" name the root, which always exists) and
+ *  QX_LOG_RESULT_INVALID_NAME for "a//b" or a trailing "//"; *logger is then
+ *  untouched. Guarded, needs init. */
+QX_LOG_API int QX_LOG_Logger_Create(const char* name, size_t nameLength, QX_LOG_Logger** logger);
+
+/** As QX_LOG_Logger_Create, then applies options with the new logger as the
+ *  current logger name. The options are parsed first: a parse error creates
+ *  nothing. Guarded, needs init. */
+QX_LOG_API int QX_LOG_Logger_CreateWithOptions(const char* name, size_t nameLength, const char* options,
+                                               size_t optionsLength, QX_LOG_Logger** logger);
+
+/** Finds a logger by hierarchical name. A missing logger is success with
+ *  *logger set to null. Guarded, needs init. */
+QX_LOG_API int QX_LOG_Logger_Get(const char* name, size_t nameLength, QX_LOG_Logger** logger);
+
+/** Finds or creates a logger by hierarchical name. Guarded, needs init. */
+QX_LOG_API int QX_LOG_Logger_GetOrCreate(const char* name, size_t nameLength, QX_LOG_Logger** logger);
+
+/** As QX_LOG_Logger_GetOrCreate, then applies options as
+ *  QX_LOG_Logger_CreateWithOptions does. Guarded, needs init. */
+QX_LOG_API int QX_LOG_Logger_GetOrCreateWithOptions(const char* name, size_t nameLength, const char* options,
+                                                    size_t optionsLength, QX_LOG_Logger** logger);
+
+/** Creates a direct child of parent. name is one component taken as it is
+ *  (it may contain "/"). QX_LOG_RESULT_NAME_COLLISION when the child exists.
+ *  Guarded, needs init. */
+QX_LOG_API int QX_LOG_Logger_CreateSubLogger(QX_LOG_Logger* parent, const char* name, size_t nameLength,
+                                             QX_LOG_Logger** logger);
+
+/** As QX_LOG_Logger_CreateSubLogger, then applies options with the new logger
+ *  as the current logger name. On a parse or apply error no handle is handed
+ *  out. Guarded, needs init. */
+QX_LOG_API int QX_LOG_Logger_CreateSubLoggerWithOptions(QX_LOG_Logger* parent, const char* name,
+                                                        size_t nameLength, const char* options,
+                                                        size_t optionsLength, QX_LOG_Logger** logger);
+
+/** Finds a direct child of parent; null when it does not exist. Guarded,
+ *  needs init. */
+QX_LOG_API int QX_LOG_Logger_GetSubLogger(QX_LOG_Logger* parent, const char* name, size_t nameLength,
+                                          QX_LOG_Logger** logger);
+
+/** Finds or creates a direct child of parent. Guarded, needs init. */
+QX_LOG_API int QX_LOG_Logger_GetOrCreateSubLogger(QX_LOG_Logger* parent, const char* name, size_t nameLength,
+                                                  QX_LOG_Logger** logger);
+
+/** Takes one reference away from the handle; at zero the handle is destroyed
+ *  and the pointer becomes invalid. A handle that is not registered (already
+ *  released, or not from this library) gives QX_LOG_RESULT_INVALID_ARGUMENT.
+ *  Guarded, needs init. */
+QX_LOG_API int QX_LOG_Logger_Free(QX_LOG_Logger* logger);
+
+/** The logger's own name component ("" for the root). The text lives as long
+ *  as the logger. */
+QX_LOG_API int QX_LOG_Logger_GetName(QX_LOG_Logger* logger, const char** name, size_t* nameLength);
+
+/** The logger's fully qualified name ("/stage/motor"; "" for the root). The
+ *  text lives as long as the logger. */
+QX_LOG_API int QX_LOG_Logger_GetFullyQualifiedName(QX_LOG_Logger* logger, const char** name,
+                                                   size_t* nameLength);
+
+/* ========================================================= settings
+ * Five settings are inherited: a logger without its own value takes its
+ * nearest ancestor's. Set gives the logger its own value, Clear returns it to
+ * inheriting. With recursive set, the own values of all descendants are
+ * removed too, so the whole subtree takes the new value. */
+
+/** Sets the level threshold; any 32-bit value is accepted. */
+QX_LOG_API int QX_LOG_Logger_SetLogLevel(QX_LOG_Logger* logger, QX_LOG_LogLevel level, bool recursive);
+/** Drops the own level. Without any ancestor's own level the logger gets 0. */
+QX_LOG_API int QX_LOG_Logger_ClearLogLevel(QX_LOG_Logger* logger, bool recursive);
+/** The effective level. */
+QX_LOG_API int QX_LOG_Logger_GetLogLevel(QX_LOG_Logger* logger, QX_LOG_LogLevel* level);
+
+/** Switches console output: standard output for every record, standard error
+ *  as well from warning up (and the debugger output on Windows while a
+ *  debugger is attached). */
+QX_LOG_API int QX_LOG_Logger_SetConsoleOutputEnabled(QX_LOG_Logger* logger, bool enabled, bool recursive);
+QX_LOG_API int QX_LOG_Logger_ClearConsoleOutputEnabled(QX_LOG_Logger* logger, bool recursive);
+
+/** Sets the output file, opened for appending (missing folders are made). An
+ *  empty name means "no file", overriding an inherited one. Loggers naming the
+ *  same file share it. A file that cannot be opened gives QX_LOG_RESULT_ERROR
+ *  with the reason; the logger keeps its previous output. Each newly opened
+ *  file starts with the stored metadata. */
+QX_LOG_API int QX_LOG_Logger_SetOutputFilename(QX_LOG_Logger* logger, const char* filename,
+                                               size_t filenameLength, bool recursive);
+/** As QX_LOG_Logger_SetOutputFilename with a size-rotating file: before a line
+ *  would take it past maxSize bytes it becomes base.1.ext, base.1.ext becomes
+ *  base.2.ext and so on up to maxFiles. rotateOnOpen rotates a non-empty file
+ *  at once. maxSize 0 and maxFiles above 200000 are refused. A file already in
+ *  use keeps the rotation it was opened with. */
+QX_LOG_API int QX_LOG_Logger_SetRotatingOutputFilename(QX_LOG_Logger* logger, const char* filename,
+                                                       size_t filenameLength, uint64_t maxSize,
+                                                       uint64_t maxFiles, bool rotateOnOpen, bool recursive);
+QX_LOG_API int QX_LOG_Logger_ClearOutputFilename(QX_LOG_Logger* logger, bool recursive);
+
+/** Sets the important output file, which receives records of warning and up
+ *  and no metadata header. Otherwise as QX_LOG_Logger_SetOutputFilename. */
+QX_LOG_API int QX_LOG_Logger_SetImportantOutputFilename(QX_LOG_Logger* logger, const char* filename,
+                                                        size_t filenameLength, bool recursive);
+QX_LOG_API int QX_LOG_Logger_SetImportantRotatingOutputFilename(QX_LOG_Logger* logger, const char* filename,
+                                                                size_t filenameLength, uint64_t maxSize,
+                                                                uint64_t maxFiles, bool rotateOnOpen,
+                                                                bool recursive);
+QX_LOG_API int QX_LOG_Logger_ClearImportantOutputFilename(QX_LOG_Logger* logger, bool recursive);
+
+/** Sets the message callback, the fifth inherited setting: the logger and the
+ *  descendants that inherit it deliver every record to callback, with the
+ *  library's line format (UTC) in formattedMessage. A null callback means "no
+ *  callback", overriding an inherited one; userData and freeUserData are then
+ *  ignored. freeUserData (may be null) runs exactly once, when the callback is
+ *  replaced, cleared or its last logger goes; a replaced callback's free
+ *  function has run before this call returns. */
+QX_LOG_API int QX_LOG_Logger_SetMessageCallback(QX_LOG_Logger* logger, QX_LOG_MessageCallback callback,
+                                                void* userData, QX_LOG_FreeUserDataFunction freeUserData,
+                                                bool recursive);
+QX_LOG_API int QX_LOG_Logger_ClearMessageCallback(QX_LOG_Logger* logger, bool recursive);
+
+/* ================================================================ logging */
+
+/** Logs message (messageLength bytes, taken as they are: no formatting) at
+ *  level. Only the logger's own outputs receive it. A level outside 0 to 7
+ *  writes nothing and returns QX_LOG_RESULT_UNKNOWN_LOG_LEVEL (no message). */
+QX_LOG_API int QX_LOG_Logger_Log(QX_LOG_Logger* logger, QX_LOG_LogLevel level, const char* message,
+                                 size_t messageLength);
+
+/** Writes whether a message of level would pass the logger's threshold. */
+QX_LOG_API int QX_LOG_Logger_ShouldLog(QX_LOG_Logger* logger, QX_LOG_LogLevel level, bool* shouldLog);
+
+/* ================================================================== sinks */
+
+/** Creates a callback sink around callback and hands out its handle. Attach it
+ *  with QX_LOG_Logger_AddSink. It formats with the default local-time layout
+ *  "[date time.ms] [name] [level] message". A null callback returns
+ *  QX_LOG_RESULT_INVALID_ARGUMENT (no message, *sink untouched, freeUserData
+ *  not called). freeUserData (may be null) runs exactly once, when the last
+ *  holder of the sink lets go; also when creation fails. Guarded, needs init. */
+QX_LOG_API int QX_LOG_Sink_CreateCallbackSink(QX_LOG_MessageCallback callback, void* userData,
+                                              QX_LOG_FreeUserDataFunction freeUserData, QX_LOG_Sink** sink);
+
+/** Releases one reference of the sink handle. Does not detach the sink from
+ *  loggers: remove it there first to stop delivery. An unregistered handle
+ *  gives QX_LOG_RESULT_INVALID_ARGUMENT. Guarded, needs init. */
+QX_LOG_API int QX_LOG_Sink_Free(QX_LOG_Sink* sink);
+
+/** Adds the sink to the logger and all its living descendants; loggers made
+ *  below later start with it. */
+QX_LOG_API int QX_LOG_Logger_AddSink(QX_LOG_Logger* logger, QX_LOG_Sink* sink);
+/** Removes the sink from the logger and all its living descendants. */
+QX_LOG_API int QX_LOG_Logger_RemoveSink(QX_LOG_Logger* logger, QX_LOG_Sink* sink);
+
+/* =============================================================== metadata
+ * Metadata is logged at once as a meta record and stored; every newly opened
+ * output file (also after each rotation) starts with all stored records. */
+
+/** Records the logger's display name ("QuorvixLog.LoggerDisplayName:<name>"). */
+QX_LOG_API int QX_LOG_Logger_SetDisplayName(QX_LOG_Logger* logger, const char* name, size_t nameLength);
+/** Records a key/value pair of the logger ("<key>:<value>"); a key set again
+ *  keeps its place with the new value. */
+QX_LOG_API int QX_LOG_Logger_SetUserMetadata(QX_LOG_Logger* logger, const char* key, size_t keyLength,
+                                             const char* value, size_t valueLength);
+/** Names a thread ("QuorvixLog.ThreadName:<id>:<name>", logged by the root). */
+QX_LOG_API int QX_LOG_SetThreadName(uint64_t threadId, const char* name, size_t nameLength);
+/** Names the calling thread; its id is the one that its log lines show. */
+QX_LOG_API int QX_LOG_SetCurrentThreadName(const char* name, size_t nameLength);
+/** Forgets a thread's name; logs nothing. */
+QX_LOG_API int QX_LOG_ClearThreadName(uint64_t threadId);
+/** Forgets the calling thread's name. */
+QX_LOG_API int QX_LOG_ClearCurrentThreadName(void);
+
+/* ========================================================== subscriptions */
+
+/** Subscribes to the creation and removal of loggers. Either callback may be
+ *  null. With notifyExisting, onLoggerCreated is called at once for every
+ *  living logger, the root ("") first, parents before children. reserved is
+ *  kept and never used. *subscriptionId (may be null) receives the id: 1 for
+ *  the first subscription, never reused. Guarded, needs init. */
+QX_LOG_API int QX_LOG_SubscribeToLoggerTreeChanges(void* userData, QX_LOG_LoggerTreeCallback onLoggerCreated,
+                                                   QX_LOG_LoggerTreeCallback onLoggerRemoved, void* reserved,
+                                                   bool notifyExisting, uint32_t* subscriptionId);
+
+/** Removes a subscription; an unknown id gives QX_LOG_RESULT_INVALID_ARGUMENT
+ *  and "Could not find logger tree subscription id <id>". Guarded (does not
+ *  need init). */
+QX_LOG_API int QX_LOG_UnsubscribeFromLoggerTreeChanges(uint32_t subscriptionId);
+
+QX_LOG_END_DECLS
+
+#endif /* QUORVIXLOG_H */

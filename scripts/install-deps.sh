@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the example need.
+# As root it runs apt-get; otherwise it lists what is missing and stops.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config
+  libspdlog-dev libfmt-dev          # the library (header-only inside it)
+  googletest libbenchmark-dev       # tests and benchmarks
+  clang libclang-rt-14-dev          # the fuzz target
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64  # the Windows DLL and its tests
+  abigail-tools                     # the ABI check
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing Debian packages: ${missing[*]}" >&2
+  echo "Install them with: sudo apt-get install --no-install-recommends ${missing[*]}" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"

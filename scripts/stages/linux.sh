@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds and tests one Linux configuration: normal, address (ASan+UBSan) or thread (TSan).
+set -euo pipefail
+kind=${1:-normal}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$root/build/linux-$kind
+jobs=$(nproc)
+
+sanitize=""
+[ "$kind" != normal ] && sanitize=$kind
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_SANITIZE="$sanitize" >/dev/null
+cmake --build "$build" -j "$jobs"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300

@@ -1,0 +1,17 @@
+#include "interface/Arguments.h"
+
+#include <cstring>
+
+namespace QuorvixLog {
+
+void throwNullArgument(const char* argumentName) {
+  throw InvalidArgumentException(std::string("Invalid argument: ") + argumentName + " is null");
+}
+
+std::string_view optionTextArgument(const char* text, std::size_t length) noexcept {
+  if (text == nullptr) return {};
+  const void* nul = std::memchr(text, '\0', length);
+  return std::string_view(text, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : length);
+}
+
+}  // namespace QuorvixLog

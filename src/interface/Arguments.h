@@ -1,0 +1,36 @@
+// Checks of the arguments an export receives. Each is one compare on the
+// good path; a bad argument throws InvalidArgumentException (code 10) with a
+// message that names it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "interface/ErrorBoundary.h"
+
+namespace QuorvixLog {
+
+[[noreturn]] void throwNullArgument(const char* argumentName);
+
+// A handle or out-pointer that must not be null.
+template <class T>
+T& required(T* pointer, const char* argumentName) {
+  if (pointer == nullptr) throwNullArgument(argumentName);
+  return *pointer;
+}
+
+// A (pointer, length) text; null with length 0 is the empty text.
+inline std::string_view textArgument(const char* text, std::size_t length, const char* argumentName) {
+  if (text == nullptr) {
+    if (length != 0) throwNullArgument(argumentName);
+    return {};
+  }
+  return std::string_view(text, length);
+}
+
+// An option text: null is the empty text whatever the length, and the text
+// ends at its first NUL.
+std::string_view optionTextArgument(const char* text, std::size_t length) noexcept;
+
+}  // namespace QuorvixLog

@@ -1,0 +1,18 @@
+#include "interface/Assertions.h"
+
+#include <cstdio>
+
+#include "platform/DebugBreak.h"
+
+namespace QuorvixLog {
+
+void assertionViolated(const char* detail) noexcept {
+  if (detail)
+    std::fprintf(stderr, "Assertion violated: %s\n", detail);
+  else
+    std::fprintf(stderr, "Assertion violated\n");
+  std::fflush(stderr);
+  Platform::breakIntoDebugger();
+}
+
+}  // namespace QuorvixLog

@@ -1,0 +1,21 @@
+#include "interface/LibraryState.h"
+
+namespace QuorvixLog {
+namespace {
+std::mutex theLibraryMutex;  // constexpr constructor: constant-initialised
+}
+
+LibraryState::~LibraryState() {
+  subscriptions.clear();
+  sinkHandles.clear();
+  loggerHandles.clear();
+}
+
+std::mutex& libraryMutex() noexcept { return theLibraryMutex; }
+
+LibraryState& libraryState() {
+  static LibraryState state;
+  return state;
+}
+
+}  // namespace QuorvixLog

@@ -1,0 +1,12 @@
+// The callable behind a message callback setting.
+#pragma once
+
+#include <functional>
+
+#include "callback/LogEntry.h"
+
+namespace QuorvixLog {
+
+using MessageCallback = std::function<void(const LogEntry&)>;
+
+}  // namespace QuorvixLog
