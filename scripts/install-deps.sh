@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the example need.
+# Installs the Debian packages that are missing.
+#   install-deps.sh build   what the library and the example client need
+#   install-deps.sh all     also the tests, the Windows build, fuzzing, ABI check
 # As root it runs apt-get; otherwise it lists what is missing and stops.
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
   libspdlog-dev libfmt-dev          # the library (header-only inside it)
-  googletest libbenchmark-dev       # tests and benchmarks
-  clang libclang-rt-14-dev          # the fuzz target
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64  # the Windows DLL and its tests
-  abigail-tools                     # the ABI check
 )
+if [ "${1:-all}" = all ]; then
+  packages+=(
+    googletest libbenchmark-dev     # tests and benchmarks
+    clang libclang-rt-14-dev        # the fuzz target
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64  # the Windows DLL and its tests
+    abigail-tools                   # the ABI check
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,7 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-"$here/install-deps.sh"
+"$here/install-deps.sh" all
 "$here/stages/linux.sh" normal
 "$here/stages/linux.sh" address
 "$here/stages/linux.sh" thread

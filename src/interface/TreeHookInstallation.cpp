@@ -1,0 +1,33 @@
+// Hands the tree the callables through which it reaches the outer rooms.
+// Runs while the library loads, before any export can run and before any
+// logger exists.
+#include "interface/LibraryState.h"
+#include "tree/TreeHooks.h"
+
+namespace QuorvixLog {
+namespace {
+
+void notifyLoggerCreated(std::string_view fullyQualifiedName) {
+  libraryState().subscriptions.notifyCreated(fullyQualifiedName);
+}
+
+void notifyLoggerRemoved(std::string_view fullyQualifiedName) noexcept {
+  libraryState().subscriptions.notifyRemoved(fullyQualifiedName);
+}
+
+TreeHooks libraryTreeHooks() {
+  TreeHooks hooks;
+  hooks.loggerCreated = &notifyLoggerCreated;
+  hooks.loggerRemoved = &notifyLoggerRemoved;
+
+  // applyStoredSettings: set by the configuration store.
+
+  // outputFileHeader: set by the metadata store.
+
+  return hooks;
+}
+
+const bool hooksInstalled = (installTreeHooks(libraryTreeHooks()), true);
+
+}  // namespace
+}  // namespace QuorvixLog
