@@ -25,8 +25,8 @@ class SpdCallbackSink : public spdlog::sinks::base_sink<Mutex> {
 
   // Throws std::invalid_argument for an empty callback: delivery must always
   // have someone to call.
-  explicit SpdCallbackSink(Callback callback) : callback_(std::move(callback)) {
-    if (!callback_) throw std::invalid_argument("SpdCallbackSink needs a callback");
+  explicit SpdCallbackSink(Callback function) : callback(std::move(function)) {
+    if (!callback) throw std::invalid_argument("SpdCallbackSink needs a callback");
   }
 
  protected:
@@ -44,13 +44,14 @@ class SpdCallbackSink : public spdlog::sinks::base_sink<Mutex> {
     spdlog::memory_buf_t formatted;
     this->formatter_->format(msg, formatted);
     entry.formattedMessage.assign(formatted.data(), formatted.size());
-    callback_(entry);
+    callback(entry);
   }
 
   void flush_() override {}
 
  private:
-  Callback callback_;
+  // Never empty.
+  Callback callback;
 };
 
 }  // namespace QuorvixLog
