@@ -2,6 +2,7 @@
 // Runs while the library loads, before any export can run and before any
 // logger exists.
 #include "interface/LibraryState.h"
+#include "metadata/MetadataStore.h"
 #include "tree/TreeHooks.h"
 
 namespace QuorvixLog {
@@ -22,7 +23,7 @@ TreeHooks libraryTreeHooks() {
 
   // applyStoredSettings: set by the configuration store.
 
-  // outputFileHeader: set by the metadata store.
+  hooks.outputFileHeader = [] { return MetadataStore::instance().headerText(); };
 
   return hooks;
 }
