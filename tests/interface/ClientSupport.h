@@ -75,14 +75,40 @@ inline std::vector<std::string> linesEndingWith(const std::string& file, std::st
 
 namespace qxtest {
 
-// Sends the root logger's own records to file (the deprecation warning and the
-// shut-down report go there). Holds no handle afterwards.
-inline void sendRootRecordsTo(const std::string& file) {
-  QX_LOG_Logger* root = get("");
-  ASSERT_NE(root, nullptr);
-  ASSERT_EQ(setOutputFile(root, file), QX_LOG_RESULT_OK) << lastError();
-  ASSERT_EQ(QX_LOG_Logger_Free(root), QX_LOG_RESULT_OK);
+// Files are written through a buffer that only meta records flush: a test
+// logs one before it reads a file back.
+inline void flushOutputs(QX_LOG_Logger* logger) {
+  ASSERT_EQ(logText(logger, QX_LOG_LEVEL_META, "flush"), QX_LOG_RESULT_OK);
 }
+
+// Sends the root logger's own records (the deprecation warning, the shut-down
+// report) to a file and reads them back. Holds a root handle until release().
+class RootLog {
+ public:
+  explicit RootLog(std::string file) : file_(std::move(file)) {
+    root_ = get("");
+    EXPECT_EQ(setOutputFile(root_, file_), QX_LOG_RESULT_OK) << lastError();
+  }
+  void release() {
+    EXPECT_EQ(QX_LOG_Logger_Free(root_), QX_LOG_RESULT_OK);
+    root_ = nullptr;
+  }
+  // Lines whose message ends with text; takes a root handle for the flush
+  // when none is held (a guarded call: initialise first then).
+  std::vector<std::string> linesEndingWith(std::string_view text) {
+    QX_LOG_Logger* root = root_ ? root_ : get("");
+    flushOutputs(root);
+    if (!root_) {
+      EXPECT_EQ(QX_LOG_Logger_Free(root), QX_LOG_RESULT_OK);
+    }
+    return qxtest::linesEndingWith(file_, text);
+  }
+  const std::string& file() const { return file_; }
+
+ private:
+  std::string file_;
+  QX_LOG_Logger* root_ = nullptr;
+};
 
 constexpr std::string_view deprecationText =
     "Calling this function without a prior call to QX_LOG_Init() is deprecated and may lead to undefined "

@@ -92,6 +92,7 @@ TEST_F(Configuration, CreatorOptionsReferToTheNewLoggerAndItsDescendants) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("dev-net.log")));
   QX_LOG_Logger* net = getOrCreate("dev/net");
   ASSERT_EQ(logText(net, QX_LOG_LEVEL_INFO, "over the wire"), 0);
+  flushOutputs(net);
   EXPECT_EQ(linesEndingWith(dir.file("dev-net.log"), "[/dev/net] over the wire").size(), 1u)
       << readFile(dir.file("dev-net.log"));
 

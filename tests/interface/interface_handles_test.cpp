@@ -154,8 +154,9 @@ TEST_F(Handles, LoggingChecksTheLevelAndWritesOnlyMessageLevels) {
   for (QX_LOG_LogLevel good = QX_LOG_LEVEL_VERBOSE; good <= QX_LOG_LEVEL_META; ++good) {
     EXPECT_EQ(logText(logger, good, "good level"), QX_LOG_RESULT_OK);
   }
+  flushOutputs(logger);
   EXPECT_TRUE(linesEndingWith(dir.file("x.log"), "bad level").empty());
-  EXPECT_EQ(linesEndingWith(dir.file("x.log"), "[/x] good level").size(), 8u);
+  EXPECT_EQ(linesEndingWith(dir.file("x.log"), "[/x] good level").size(), 8u) << readFile(dir.file("x.log"));
 
   bool pass = true;
   ASSERT_EQ(QX_LOG_Logger_SetLogLevel(logger, QX_LOG_LEVEL_ERROR, false), QX_LOG_RESULT_OK);
@@ -175,13 +176,15 @@ TEST_F(Handles, SettingExportsReachTheTree) {
   ASSERT_EQ(QX_LOG_Logger_SetLogLevel(parent, QX_LOG_LEVEL_TRACE, true), QX_LOG_RESULT_OK);
   EXPECT_EQ(levelOf(child), QX_LOG_LEVEL_TRACE);
   ASSERT_EQ(QX_LOG_Logger_ClearLogLevel(parent, true), QX_LOG_RESULT_OK);
-  EXPECT_EQ(levelOf(child), QX_LOG_LEVEL_INFO);
+  // No ancestor has an own level: a clear gives 0, not the root's 3.
+  EXPECT_EQ(levelOf(child), QX_LOG_LEVEL_VERBOSE);
 
   const std::string plain = dir.file("plain.log"), important = dir.file("important.log");
   ASSERT_EQ(QX_LOG_Logger_SetOutputFilename(parent, plain.data(), plain.size(), false), QX_LOG_RESULT_OK);
   ASSERT_EQ(QX_LOG_Logger_SetImportantOutputFilename(parent, important.data(), important.size(), false), 0);
   ASSERT_EQ(logText(child, QX_LOG_LEVEL_INFO, "plain only"), 0);
   ASSERT_EQ(logText(child, QX_LOG_LEVEL_ERROR, "both"), 0);
+  flushOutputs(child);
   EXPECT_EQ(linesEndingWith(plain, "[/p/c] plain only").size(), 1u);
   EXPECT_EQ(linesEndingWith(plain, "[/p/c] both").size(), 1u);
   EXPECT_TRUE(linesEndingWith(important, "plain only").empty());

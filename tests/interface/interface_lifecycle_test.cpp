@@ -52,7 +52,8 @@ TEST(Lifecycle, TheLastDeinitListsHeldLoggersAndStaysInitialised) {
   TempDir dir;
   const std::string file = dir.file("root.log");
   ASSERT_EQ(init(), QX_LOG_RESULT_OK);
-  sendRootRecordsTo(file);
+  RootLog rootLog(file);
+  rootLog.release();
   QX_LOG_Logger* ab = getOrCreate("a/b");
   ASSERT_EQ(getOrCreate("/a/b"), ab);
   QX_LOG_Logger* z = getOrCreate("z");
@@ -64,8 +65,8 @@ TEST(Lifecycle, TheLastDeinitListsHeldLoggersAndStaysInitialised) {
   EXPECT_EQ(lastError(), earlier);
   // Registry order is by address; either order of the two lines is allowed.
   const std::string one = "/a/b (refcount: 2)", two = "/z (refcount: 1)";
-  const auto reports = linesEndingWith(file, std::string(stillActiveText) + one + "\n" + two);
-  const auto swapped = linesEndingWith(file, std::string(stillActiveText) + two + "\n" + one);
+  const auto reports = rootLog.linesEndingWith(std::string(stillActiveText) + one + "\n" + two);
+  const auto swapped = rootLog.linesEndingWith(std::string(stillActiveText) + two + "\n" + one);
   ASSERT_EQ(reports.size() + swapped.size(), 1u) << readFile(file);
   const std::string& line = reports.empty() ? swapped[0] : reports[0];
   EXPECT_EQ(line.rfind("[Warning ] [", 0), 0u) << line;
@@ -74,32 +75,33 @@ TEST(Lifecycle, TheLastDeinitListsHeldLoggersAndStaysInitialised) {
   // Still initialised: no deprecation warning, and Deinit works once freed.
   ASSERT_EQ(QX_LOG_Logger_Free(ab), QX_LOG_RESULT_OK);
   EXPECT_EQ(QX_LOG_Deinit(), QX_LOG_RESULT_LOGGERS_STILL_ACTIVE);
-  EXPECT_EQ(linesEndingWith(file, std::string(stillActiveText) + "/a/b (refcount: 1)\n" + two).size() +
-                linesEndingWith(file, std::string(stillActiveText) + two + "\n/a/b (refcount: 1)").size(),
+  EXPECT_EQ(rootLog.linesEndingWith(std::string(stillActiveText) + "/a/b (refcount: 1)\n" + two).size() +
+                rootLog.linesEndingWith(std::string(stillActiveText) + two + "\n/a/b (refcount: 1)").size(),
             1u);
   ASSERT_EQ(QX_LOG_Logger_Free(ab), QX_LOG_RESULT_OK);
   ASSERT_EQ(QX_LOG_Logger_Free(z), QX_LOG_RESULT_OK);
+  EXPECT_TRUE(rootLog.linesEndingWith(deprecationText).empty());
   EXPECT_EQ(QX_LOG_Deinit(), QX_LOG_RESULT_OK);
-  EXPECT_TRUE(linesEndingWith(file, deprecationText).empty());
   EXPECT_EQ(QX_LOG_Deinit(), QX_LOG_RESULT_NOT_INITIALIZED);
 }
 
 TEST(Lifecycle, CallsWithoutInitWarnOnEveryGuardedCallButNotOnPerLoggerCalls) {
   TempDir dir;
-  const std::string file = dir.file("root.log");
-  sendRootRecordsTo(file);
-  ASSERT_TRUE(linesEndingWith(file, deprecationText).empty());
+  RootLog rootLog(dir.file("root.log"));  // its own Get warned before the file was set
+  ASSERT_TRUE(rootLog.linesEndingWith(deprecationText).empty());
 
   QX_LOG_Logger* logger = nullptr;
   ASSERT_EQ(QX_LOG_Logger_Create("x", 1, &logger), QX_LOG_RESULT_OK);
-  auto warnings = linesEndingWith(file, deprecationText);
+  auto warnings = rootLog.linesEndingWith(deprecationText);
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0].rfind("[Warning ] [", 0), 0u);
+  EXPECT_EQ(warnings[0].rfind("[Warning ] [", 0), 0u) << warnings[0];
+  EXPECT_NE(warnings[0].find("] [] Calling this function"), std::string::npos) << warnings[0];
 
   EXPECT_EQ(QX_LOG_Logger_SetLogLevel(logger, QX_LOG_LEVEL_ERROR, false), QX_LOG_RESULT_OK);
-  EXPECT_EQ(linesEndingWith(file, deprecationText).size(), 1u);
+  EXPECT_EQ(logText(logger, QX_LOG_LEVEL_ERROR, "per-logger calls do not warn"), QX_LOG_RESULT_OK);
+  EXPECT_EQ(rootLog.linesEndingWith(deprecationText).size(), 1u);
   EXPECT_EQ(QX_LOG_Logger_Free(logger), QX_LOG_RESULT_OK);
-  EXPECT_EQ(linesEndingWith(file, deprecationText).size(), 2u);
+  EXPECT_EQ(rootLog.linesEndingWith(deprecationText).size(), 2u);
 }
 
 TEST(Lifecycle, EnforcementRefusesUninitialisedCallsUntilConfigurationDropsIt) {
