@@ -96,6 +96,7 @@ TEST_F(CallbackDelivery, RootRecordReachesMessageCallbackWithEmptyName) {
   EXPECT_EQ(entry.message, "engine started");
   expectLibraryLayout(entry, "Info    ");
   EXPECT_NE(entry.formattedMessage.find("] [] engine started\r\n"), std::string::npos) << entry.formattedMessage;
+  QX_LOG_Logger_ClearMessageCallback(root, false);  // the root outlives the probe
   QX_LOG_Logger_Free(root);
 }
 
@@ -175,6 +176,7 @@ TEST_F(CallbackDelivery, ThreadIdIsTheLoggingThreadsId) {
   EXPECT_EQ(entries[0].level, QX_LOG_LEVEL_META);
   EXPECT_EQ(entries[0].message, "QuorvixLog.ThreadName:" + std::to_string(entries[0].threadId) + ":main");
   expectLibraryLayout(entries[0], "Meta    ");
+  QX_LOG_Logger_ClearMessageCallback(root, false);
   QX_LOG_Logger_Free(root);
 }
 

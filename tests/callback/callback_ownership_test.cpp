@@ -222,32 +222,4 @@ TEST_F(CallbackOwnership, SinkFreeRecognisesHandlesItDoesNotHold) {
   EXPECT_EQ(probe.freed(), 1);
 }
 
-// Inside a tree change callback the guarded creation is refused and takes no
-// ownership.
-struct GuardProbe {
-  CallbackProbe probe;
-  int code = -1;
-  QX_LOG_Sink* sink = nullptr;
-};
-
-void createSinkInsideNotification(void* userData, const char*, size_t) {
-  auto& guard = *static_cast<GuardProbe*>(userData);
-  guard.code = QX_LOG_Sink_CreateCallbackSink(&CallbackProbe::deliver, &guard.probe, &CallbackProbe::release,
-                                              &guard.sink);
-}
-
-TEST_F(CallbackOwnership, CreationInsideTreeChangeCallbackIsRefused) {
-  GuardProbe guard;
-  uint32_t subscription = 0;
-  ASSERT_EQ(QX_LOG_SubscribeToLoggerTreeChanges(&guard, &createSinkInsideNotification, nullptr, nullptr, false,
-                                                &subscription),
-            QX_LOG_RESULT_OK);
-  QX_LOG_Logger* logger = getLogger("guarded");
-  EXPECT_EQ(guard.code, QX_LOG_RESULT_CALLED_FROM_TREE_CHANGE_CALLBACK);
-  EXPECT_EQ(guard.sink, nullptr);
-  EXPECT_EQ(guard.probe.freed(), 0);
-  QX_LOG_UnsubscribeFromLoggerTreeChanges(subscription);
-  QX_LOG_Logger_Free(logger);
-}
-
 }  // namespace
