@@ -364,7 +364,7 @@ TEST(Settings, LevelsInheritAndClear) {
   child.clearLevel();
   EXPECT_EQ(child.level(), Level::Warning);
   parent.clearLevel(Recursive::Yes);
-  EXPECT_EQ(child.level(), Level::Verbose);  // no ancestor below the root has a level of its own
+  EXPECT_EQ(child.level(), Level::Verbose);  // no ancestor has an own level (the root only starts at info)
 
   parent.setConsoleOutput(false, Recursive::Yes);
   parent.clearConsoleOutput();
