@@ -147,6 +147,25 @@ TEST_F(CallbackOwnership, SinkIsReleasedByWhicheverHolderGoesLast) {
     EXPECT_EQ(probe.freed(), 1);
   }
   {
+    SCOPED_TRACE("removed from a descendant only: the parent delivers and holds it until it goes");
+    CallbackProbe probe;
+    QX_LOG_Sink* sink = createSink(probe);
+    QX_LOG_Logger* parent = getLogger("silo");
+    QX_LOG_Logger* child = getLogger("silo/gate");
+    ASSERT_EQ(QX_LOG_Logger_AddSink(parent, sink), QX_LOG_RESULT_OK);
+    ASSERT_EQ(QX_LOG_Logger_RemoveSink(child, sink), QX_LOG_RESULT_OK);
+    EXPECT_EQ(probe.freed(), 0);
+    ASSERT_EQ(QX_LOG_Sink_Free(sink), QX_LOG_RESULT_OK);
+    EXPECT_EQ(probe.freed(), 0);  // the parent still holds it
+    logText(parent, QX_LOG_LEVEL_INFO, "parent only");
+    logText(child, QX_LOG_LEVEL_INFO, "not delivered");
+    EXPECT_EQ(probe.messages(), std::vector<std::string>{"parent only"});
+    QX_LOG_Logger_Free(parent);  // the child keeps its parent node alive
+    EXPECT_EQ(probe.freed(), 0);
+    QX_LOG_Logger_Free(child);
+    EXPECT_EQ(probe.freed(), 1);
+  }
+  {
     SCOPED_TRACE("a sink on no logger goes with its handle");
     CallbackProbe probe;
     QX_LOG_Sink* sink = createSink(probe);
