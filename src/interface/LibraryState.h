@@ -32,4 +32,9 @@ std::mutex& libraryMutex() noexcept;
 // subscriptions.notifyRemoved (see TreeSubscriptions.h).
 LibraryState& libraryState();
 
+// True from the moment LibraryState's destruction begins (library unload or
+// process exit). A logger node can outlive it (the root, or a node a
+// late thread still holds); the tree hooks ask this before they touch it.
+bool libraryStateDestroyed() noexcept;
+
 }  // namespace QuorvixLog

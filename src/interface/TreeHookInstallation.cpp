@@ -8,11 +8,19 @@ namespace QuorvixLog {
 namespace {
 
 void notifyLoggerCreated(std::string_view fullyQualifiedName) {
+  if (libraryStateDestroyed()) return;
   libraryState().subscriptions.notifyCreated(fullyQualifiedName);
 }
 
+// Only the root has the empty name; it goes at unload and is never reported.
+// Nodes that die after the library state (at exit) are not reported either.
 void notifyLoggerRemoved(std::string_view fullyQualifiedName) noexcept {
-  libraryState().subscriptions.notifyRemoved(fullyQualifiedName);
+  if (fullyQualifiedName.empty() || libraryStateDestroyed()) return;
+  try {
+    libraryState().subscriptions.notifyRemoved(fullyQualifiedName);
+  } catch (...) {
+    // Nothing may escape a node's destruction.
+  }
 }
 
 TreeHooks libraryTreeHooks() {
@@ -27,7 +35,9 @@ TreeHooks libraryTreeHooks() {
   return hooks;
 }
 
-const bool hooksInstalled = (installTreeHooks(libraryTreeHooks()), true);
+// The library state is made here too, before any node can exist, so that it
+// outlives the process-wide reference to the root and is destroyed after it.
+const bool hooksInstalled = (installTreeHooks(libraryTreeHooks()), libraryState(), true);
 
 }  // namespace
 }  // namespace QuorvixLog
