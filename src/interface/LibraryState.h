@@ -15,7 +15,8 @@ struct LibraryState {
   bool initEnforced = false;
   HandleRegistry<QX_LOG_Logger, LoggerImpl> loggerHandles;
   HandleRegistry<QX_LOG_Sink, spdlog::sinks::sink> sinkHandles;
-  TreeSubscriptions subscriptions;
+  // Never destroyed with the state, only cleared (see treeSubscriptions).
+  TreeSubscriptions& subscriptions = treeSubscriptions();
 
   LibraryState() = default;
   LibraryState(const LibraryState&) = delete;
@@ -31,10 +32,5 @@ std::mutex& libraryMutex() noexcept;
 // Read and changed only with libraryMutex held, except for
 // subscriptions.notifyRemoved (see TreeSubscriptions.h).
 LibraryState& libraryState();
-
-// True from the moment LibraryState's destruction begins (library unload or
-// process exit). A logger node can outlive it (the root, or a node a
-// late thread still holds); the tree hooks ask this before they touch it.
-bool libraryStateDestroyed() noexcept;
 
 }  // namespace QuorvixLog

@@ -14,31 +14,48 @@ void assertOutsideTreeChangeCallback() noexcept {
   assertInvariant(!inTreeChangeCallback(), "tree change notification from inside a tree change callback");
 }
 
-}  // namespace
-
-void callTreeCallback(QX_LOG_LoggerTreeCallback callback, void* userData, std::string_view name) {
-  assertOutsideTreeChangeCallback();
+void callWithFlagSet(QX_LOG_LoggerTreeCallback callback, void* userData, std::string_view name) {
   TreeChangeCallbackScope scope;
   callback(userData, name.data(), name.size());
 }
 
-// Holds one snapshot for the length of a notification and keeps its walker
-// count, so that unsubscribe can wait for it.
+bool holds(const TreeSubscriptions::List& list, std::uint32_t id) {
+  return std::any_of(list.begin(), list.end(), [id](const TreeSubscription& s) { return s.id == id; });
+}
+
+}  // namespace
+
+void callTreeCallback(QX_LOG_LoggerTreeCallback callback, void* userData, std::string_view name) {
+  assertOutsideTreeChangeCallback();
+  callWithFlagSet(callback, userData, name);
+}
+
+// Holds one snapshot for the length of a notification and keeps it in
+// walked_, so that unsubscribe can wait for it.
 class TreeSubscriptions::Walk {
  public:
   explicit Walk(const TreeSubscriptions& owner) : owner_(owner) {
     std::lock_guard<std::mutex> lock(owner_.mutex_);
+    if (owner_.current_->subscriptions.empty()) return;  // nothing to call, nothing to wait for
+    owner_.walked_.reserve(owner_.walked_.size() + 1);
     snapshot_ = owner_.current_;
-    ++snapshot_->walkers;
+    if (snapshot_->walkers++ == 0) owner_.walked_.push_back(snapshot_.get());
   }
   ~Walk() {
+    if (!snapshot_) return;
     std::lock_guard<std::mutex> lock(owner_.mutex_);
-    if (--snapshot_->walkers == 0) owner_.walkEnded_.notify_all();
+    if (--snapshot_->walkers > 0) return;
+    auto& walked = owner_.walked_;
+    walked.erase(std::find(walked.begin(), walked.end(), snapshot_.get()));
+    owner_.walkEnded_.notify_all();
   }
   Walk(const Walk&) = delete;
   Walk& operator=(const Walk&) = delete;
 
-  const List& subscriptions() const noexcept { return snapshot_->subscriptions; }
+  const List& subscriptions() const noexcept {
+    static const List none;
+    return snapshot_ ? snapshot_->subscriptions : none;
+  }
 
  private:
   const TreeSubscriptions& owner_;
@@ -52,10 +69,8 @@ std::shared_ptr<TreeSubscriptions::Snapshot> TreeSubscriptions::current() const 
   return current_;
 }
 
-std::shared_ptr<TreeSubscriptions::Snapshot> TreeSubscriptions::replaceCurrent(std::shared_ptr<Snapshot> next) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::swap(current_, next);
-  return next;
+bool TreeSubscriptions::walkedSnapshotHolds(std::uint32_t id) const {
+  return std::any_of(walked_.begin(), walked_.end(), [id](const Snapshot* s) { return holds(s->subscriptions, id); });
 }
 
 std::uint32_t TreeSubscriptions::subscribe(void* userData, QX_LOG_LoggerTreeCallback onLoggerCreated,
@@ -65,7 +80,8 @@ std::uint32_t TreeSubscriptions::subscribe(void* userData, QX_LOG_LoggerTreeCall
   const std::uint32_t id = nextSubscriptionId_;
   next->subscriptions.push_back(TreeSubscription{id, userData, onLoggerCreated, onLoggerRemoved, reserved});
   ++nextSubscriptionId_;
-  replaceCurrent(std::move(next));
+  std::lock_guard<std::mutex> lock(mutex_);
+  current_ = std::move(next);
   return id;
 }
 
@@ -81,39 +97,52 @@ bool TreeSubscriptions::unsubscribe(std::uint32_t id) {
   next->subscriptions.insert(next->subscriptions.end(), std::next(found), list.end());
 
   std::unique_lock<std::mutex> lock(mutex_);
-  const std::shared_ptr<Snapshot> old = std::exchange(current_, std::move(next));
-  walkEnded_.wait(lock, [&] { return old->walkers == 0; });
+  current_ = std::move(next);
+  walkEnded_.wait(lock, [&] { return !walkedSnapshotHolds(id); });
   return true;
 }
 
 void TreeSubscriptions::clear() noexcept {
   try {
-    replaceCurrent(std::make_shared<Snapshot>());
+    auto empty = std::make_shared<Snapshot>();
+    std::lock_guard<std::mutex> lock(mutex_);
+    current_ = std::move(empty);
   } catch (...) {
     // Only at unload, and only out of memory: the list then stays.
   }
 }
 
-void TreeSubscriptions::notify(QX_LOG_LoggerTreeCallback TreeSubscription::*event, std::string_view name) const {
+void TreeSubscriptions::notify(QX_LOG_LoggerTreeCallback TreeSubscription::*event, std::string_view name,
+                               bool nested) const {
+  if (!nested) assertOutsideTreeChangeCallback();
+  const Walk walk(*this);
+  if (walk.subscriptions().empty()) return;
   // The callbacks get a NUL-terminated text of their own.
   const std::string text(name);
-  const Walk walk(*this);
   for (const TreeSubscription& subscription : walk.subscriptions()) {
-    if (QX_LOG_LoggerTreeCallback callback = subscription.*event) callTreeCallback(callback, subscription.userData, text);
+    if (QX_LOG_LoggerTreeCallback callback = subscription.*event) {
+      if (!nested) assertOutsideTreeChangeCallback();
+      callWithFlagSet(callback, subscription.userData, text);
+    }
   }
-  assertOutsideTreeChangeCallback();
+  if (!nested) assertOutsideTreeChangeCallback();
 }
 
 void TreeSubscriptions::notifyCreated(std::string_view fullyQualifiedName) const {
-  notify(&TreeSubscription::onLoggerCreated, fullyQualifiedName);
+  notify(&TreeSubscription::onLoggerCreated, fullyQualifiedName, false);
 }
 
 void TreeSubscriptions::notifyRemoved(std::string_view fullyQualifiedName) const noexcept {
   try {
-    notify(&TreeSubscription::onLoggerRemoved, fullyQualifiedName);
+    notify(&TreeSubscription::onLoggerRemoved, fullyQualifiedName, inTreeChangeCallback());
   } catch (...) {
     // A node's destruction must go on whatever happens here.
   }
+}
+
+TreeSubscriptions& treeSubscriptions() {
+  static TreeSubscriptions* const subscriptions = new TreeSubscriptions();
+  return *subscriptions;
 }
 
 }  // namespace QuorvixLog

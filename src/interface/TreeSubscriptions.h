@@ -33,21 +33,30 @@ void callTreeCallback(QX_LOG_LoggerTreeCallback callback, void* userData, std::s
 // list is published instead as an immutable snapshot:
 //
 // - Writers (libraryMutex held) build a new list and swap it in under mutex_.
-// - A notification takes the current snapshot under mutex_, counts itself in
-//   as one of its walkers, and calls the callbacks with mutex_ released.
-// - unsubscribe waits, after the swap, until the old snapshot has no walkers,
-//   so that once it returns no callback of the removed subscription runs any
-//   more and the client may release its userData.
+// - A notification takes the current snapshot under mutex_, enters it in
+//   walks_, and calls the callbacks with mutex_ released.
+// - unsubscribe swaps in a list without the subscription and then waits until
+//   no walk is left on a snapshot that still holds it. Once it returns, no
+//   callback of that subscription runs any more, and the client may release
+//   its userData.
 //
 // mutex_ is taken last and is never held while client code runs or while any
 // other lock is taken. The wait cannot deadlock: the unsubscribing thread holds
-// only libraryMutex, and a walker without libraryMutex never needs it (its
-// callback is refused every guarded export, and nothing else takes it).
+// only libraryMutex, and a walk without libraryMutex never needs it (its
+// callbacks are refused every guarded export, and nothing else takes it).
+//
+// A removal can even start on a thread that is inside a tree change callback
+// already: the callback pushes a setting (allowed there) and the push drops
+// the last reference to a node freed by another thread. Such a removal is
+// delivered nested, with the flag still set; every other notification asserts
+// that the flag is clear.
 class TreeSubscriptions {
  public:
   using List = std::vector<TreeSubscription>;
 
   TreeSubscriptions();
+  TreeSubscriptions(const TreeSubscriptions&) = delete;
+  TreeSubscriptions& operator=(const TreeSubscriptions&) = delete;
 
   // Appends a subscription and returns its id (1, 2, ...; never reused).
   std::uint32_t subscribe(void* userData, QX_LOG_LoggerTreeCallback onLoggerCreated,
@@ -55,7 +64,7 @@ class TreeSubscriptions {
   // Removes the first subscription with that id; false when there is none.
   // Returns after the last running call of that subscription has returned.
   bool unsubscribe(std::uint32_t id);
-  // Drops every subscription (library unload).
+  // Drops every subscription (library unload). Does not wait for running calls.
   void clear() noexcept;
 
   // Calls each subscription's callback for the event, in registration order.
@@ -65,18 +74,25 @@ class TreeSubscriptions {
  private:
   struct Snapshot {
     List subscriptions;
-    std::size_t walkers = 0;  // notifications walking this list; guarded by mutex_
+    std::size_t walkers = 0;  // guarded by mutex_
   };
   class Walk;
 
   std::shared_ptr<Snapshot> current() const;
-  std::shared_ptr<Snapshot> replaceCurrent(std::shared_ptr<Snapshot> next);
-  void notify(QX_LOG_LoggerTreeCallback TreeSubscription::*event, std::string_view name) const;
+  bool walkedSnapshotHolds(std::uint32_t id) const;  // mutex_ held
+  void notify(QX_LOG_LoggerTreeCallback TreeSubscription::*event, std::string_view name, bool nested) const;
 
   mutable std::mutex mutex_;
   mutable std::condition_variable walkEnded_;
   std::shared_ptr<Snapshot> current_;
-  std::uint32_t nextSubscriptionId_ = 1;  // libraryMutex
+  mutable std::vector<const Snapshot*> walked_;  // snapshots with walkers; mutex_
+  std::uint32_t nextSubscriptionId_ = 1;         // libraryMutex
 };
+
+// The one subscription list of the process. It is never destroyed: a node can
+// die after the library state (the root, or a node a late thread still holds
+// at exit), and its removal notification must then find an empty list rather
+// than a destroyed one. LibraryState's destructor clears it.
+TreeSubscriptions& treeSubscriptions();
 
 }  // namespace QuorvixLog
