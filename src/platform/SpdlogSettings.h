@@ -12,3 +12,8 @@
 #define SPDLOG_LEVEL_NAMES \
   { "Verbose ", "Trace   ", "Debug   ", "Info    ", "Warning ", "Error   ", "Critical", "Meta    ", "Off" }
 #define SPDLOG_SHORT_LEVEL_NAMES { "V", "T", "D", "I", "W", "E", "C", "M", "O" }
+// Windows: log files are opened non-inheritable, so that a client's child
+// process cannot hold a handle that would block renaming them at rotation.
+#ifdef _WIN32
+#define SPDLOG_PREVENT_CHILD_FD 1
+#endif

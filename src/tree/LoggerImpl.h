@@ -1,10 +1,13 @@
 // One node of the logger tree.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "interface/LogLevels.h"
@@ -14,6 +17,8 @@ namespace spdlog {
 class logger;
 namespace sinks {
 class sink;
+template <typename Mutex>
+class dist_sink;
 }  // namespace sinks
 }  // namespace spdlog
 
@@ -59,16 +64,56 @@ class LoggerImpl : public std::enable_shared_from_this<LoggerImpl> {
   void removeSink(const SinkPtr& sink);
 
   // --- logging; no lock, no lookup
+  // The message is written as it is (never a format string). A record whose
+  // level passes the threshold but is not a message level (0..7) is dropped:
+  // no sink ever sees a level outside the printed-name table.
   void logMessage(LogLevel level, std::string_view message);
   bool shouldLog(LogLevel level) const noexcept;
   LogLevel getLogLevel() const noexcept;
 
  private:
-  struct State;
-  friend struct State;
-  LoggerImpl(Ptr parent, std::string_view component);
-  std::unique_ptr<State> state_;
+  friend struct SettingOps;
   friend Ptr getRootLogger();
+  using DistSink = spdlog::sinks::dist_sink<std::mutex>;
+
+  LoggerImpl(Ptr parent, std::string_view component);
+  // The rest of a child's creation, with this node's lock held.
+  Ptr makeChild(std::weak_ptr<LoggerImpl>& entry, std::string_view component);
+  void initialiseFromParent();
+  // Living children, with the dead entries of children_ removed; lock held.
+  std::vector<Ptr> livingChildrenLocked();
+
+  // Fields in the order in which a node is made; destruction releases them in
+  // reverse, so the parent goes last.
+  const Ptr parent_;
+  const std::string name_;
+  const std::string fullyQualifiedName_;
+  std::shared_ptr<spdlog::logger> logger_;
+  std::shared_ptr<DistSink> distSink_;
+  std::unordered_map<std::string, std::weak_ptr<LoggerImpl>> children_;
+
+  // The five inherited settings: own flag and effective value. They change
+  // only with this node's lock held, but the walk up for an inherited value
+  // reads them on ancestors without their locks (see LoggerSettings.cpp), so
+  // each is atomic; the sinks are read and written with std::atomic_load and
+  // std::atomic_store.
+  std::atomic<bool> hasOwnLogLevel_{false};
+  std::atomic<LogLevel> logLevel_{Level::Info};
+  std::atomic<bool> hasOwnConsoleOutput_{false};
+  std::atomic<bool> consoleOutputEnabled_{false};
+  std::atomic<bool> hasOwnOutputFile_{false};
+  SinkPtr outputFileSink_;
+  std::atomic<bool> hasOwnImportantOutputFile_{false};
+  SinkPtr importantOutputFileSink_;
+  std::atomic<bool> hasOwnMessageCallback_{false};
+  SinkPtr messageCallbackSink_;
+
+  std::vector<SinkPtr> addedSinks_;
+  // Set once the created notification went out: only such nodes raise the
+  // removed notification (a node whose stored settings failed to apply was
+  // never announced).
+  bool announced_ = false;
+  std::mutex mutex_;
 };
 
 // --- name-based tree operations

@@ -1,0 +1,16 @@
+#include "tree/DefaultFormatter.h"
+
+#include <spdlog/pattern_formatter.h>
+
+#include "platform/ProcessIdFlag.h"
+
+namespace QuorvixLog {
+
+std::unique_ptr<spdlog::formatter> makeDefaultFormatter() {
+  spdlog::pattern_formatter::custom_flags flags;
+  flags['P'] = std::make_unique<Platform::ProcessIdFlag>();
+  return std::make_unique<spdlog::pattern_formatter>("[%l] [%Y-%m-%dT%H:%M:%S.%F] [%P:%t] [%n] %v",
+                                                     spdlog::pattern_time_type::utc, "\r\n", std::move(flags));
+}
+
+}  // namespace QuorvixLog

@@ -1,0 +1,96 @@
+#include "tree/FileSinks.h"
+
+#include <cstdio>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
+
+#include "interface/LogLevels.h"
+#include "tree/TreeHooks.h"
+
+namespace QuorvixLog {
+namespace {
+
+using SinkPtr = std::shared_ptr<spdlog::sinks::sink>;
+
+struct FileSinkCache {
+  std::mutex mutex;
+  std::unordered_map<std::string, std::weak_ptr<spdlog::sinks::sink>> entries;
+};
+
+// The cache mutex stays held while the sink opens its file and runs the
+// after-open handler, so that two requests for one name open it only once.
+template <typename MakeSink>
+SinkPtr cachedSink(FileSinkCache& cache, std::string_view filename, MakeSink makeSink) {
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  auto& entry = cache.entries[std::string(filename)];
+  if (auto living = entry.lock()) return living;
+  SinkPtr sink = makeSink(std::string(filename));
+  entry = sink;
+  return sink;
+}
+
+spdlog::file_event_handlers outputFileHandlers() {
+  spdlog::file_event_handlers handlers;
+  handlers.after_open = [](const spdlog::filename_t&, std::FILE* file) {
+    const auto header = treeHooks().outputFileHeader;
+    if (header == nullptr) return;
+    const std::string text = header();
+    // A failed write shows up as the stream's error at the next flush.
+    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), file);
+  };
+  return handlers;
+}
+
+std::size_t sizeArgument(std::uint64_t value) {
+  // Saturates where size_t is narrower (never on 64-bit targets); the rotating
+  // sink refuses file counts above 200000 by itself.
+  if (value > std::numeric_limits<std::size_t>::max()) return std::numeric_limits<std::size_t>::max();
+  return static_cast<std::size_t>(value);
+}
+
+void makeImportant(spdlog::sinks::sink& sink) { sink.set_level(static_cast<spdlog::level::level_enum>(Level::Warning)); }
+
+}  // namespace
+
+SinkPtr getFileSink(std::string_view filename) {
+  static FileSinkCache cache;
+  return cachedSink(cache, filename, [](const std::string& name) {
+    return std::make_shared<spdlog::sinks::basic_file_sink_mt>(name, false, outputFileHandlers());
+  });
+}
+
+SinkPtr getRotatingFileSink(std::string_view filename, std::uint64_t maxSize, std::uint64_t maxFiles,
+                            bool rotateOnOpen) {
+  static FileSinkCache cache;
+  return cachedSink(cache, filename, [&](const std::string& name) {
+    return std::make_shared<spdlog::sinks::rotating_file_sink_mt>(name, sizeArgument(maxSize), sizeArgument(maxFiles),
+                                                                  rotateOnOpen, outputFileHandlers());
+  });
+}
+
+SinkPtr getImportantFileSink(std::string_view filename) {
+  static FileSinkCache cache;
+  return cachedSink(cache, filename, [](const std::string& name) {
+    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(name, false);
+    makeImportant(*sink);
+    return sink;
+  });
+}
+
+SinkPtr getImportantRotatingFileSink(std::string_view filename, std::uint64_t maxSize, std::uint64_t maxFiles,
+                                     bool rotateOnOpen) {
+  static FileSinkCache cache;
+  return cachedSink(cache, filename, [&](const std::string& name) {
+    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(name, sizeArgument(maxSize),
+                                                                       sizeArgument(maxFiles), rotateOnOpen);
+    makeImportant(*sink);
+    return sink;
+  });
+}
+
+}  // namespace QuorvixLog

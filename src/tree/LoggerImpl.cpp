@@ -1,0 +1,132 @@
+// A node's life, its children, its added sinks and logging through it.
+#include "tree/LoggerImpl.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+#include <spdlog/logger.h>
+#include <spdlog/sinks/dist_sink.h>
+
+#include "interface/Exceptions.h"
+#include "tree/DefaultFormatter.h"
+#include "tree/TreeHooks.h"
+
+namespace QuorvixLog {
+namespace {
+
+std::string qualifiedName(const LoggerImpl::Ptr& parent, std::string_view component) {
+  if (!parent) return std::string();
+  std::string name(parent->fullyQualifiedName());
+  name += '/';
+  name += component;
+  return name;
+}
+
+spdlog::level::level_enum spdlogLevel(LogLevel level) { return static_cast<spdlog::level::level_enum>(level); }
+
+}  // namespace
+
+LoggerImpl::LoggerImpl(Ptr parent, std::string_view component)
+    : parent_(std::move(parent)),
+      name_(component),
+      fullyQualifiedName_(qualifiedName(parent_, component)),
+      logger_(),
+      distSink_(std::make_shared<DistSink>()) {
+  logger_ = std::make_shared<spdlog::logger>(fullyQualifiedName_, distSink_);
+  logger_->set_level(spdlogLevel(Level::Info));
+  // Only while distSink_ is still empty: later a formatter set on the logger
+  // would be pushed into every sink the node holds.
+  logger_->set_formatter(makeDefaultFormatter());
+}
+
+LoggerImpl::~LoggerImpl() {
+  const auto removed = treeHooks().loggerRemoved;
+  if (announced_ && removed != nullptr) removed(fullyQualifiedName_);
+}
+
+std::string_view LoggerImpl::name() const noexcept { return name_; }
+std::string_view LoggerImpl::fullyQualifiedName() const noexcept { return fullyQualifiedName_; }
+
+LoggerImpl::Ptr LoggerImpl::getSubLogger(std::string_view component) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto entry = children_.find(std::string(component));
+  return entry == children_.end() ? Ptr() : entry->second.lock();
+}
+
+LoggerImpl::Ptr LoggerImpl::createSubLogger(std::string_view component) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto& entry = children_[std::string(component)];
+  if (const Ptr living = entry.lock()) {
+    throw NameCollisionException(
+        fmt::format("A logger with the name \"{}\" already exists", living->fullyQualifiedName()));
+  }
+  return makeChild(entry, component);
+}
+
+LoggerImpl::Ptr LoggerImpl::getOrCreateSubLogger(std::string_view component) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto& entry = children_[std::string(component)];
+  if (Ptr living = entry.lock()) return living;
+  return makeChild(entry, component);
+}
+
+LoggerImpl::Ptr LoggerImpl::makeChild(std::weak_ptr<LoggerImpl>& entry, std::string_view component) {
+  Ptr child(new LoggerImpl(shared_from_this(), component));
+  child->initialiseFromParent();
+  entry = child;
+  const TreeHooks& hooks = treeHooks();
+  if (hooks.applyStoredSettings != nullptr) hooks.applyStoredSettings(*child);
+  child->announced_ = true;
+  if (hooks.loggerCreated != nullptr) hooks.loggerCreated(child->fullyQualifiedName_);
+  return child;
+}
+
+std::vector<LoggerImpl::Ptr> LoggerImpl::livingChildren() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return livingChildrenLocked();
+}
+
+std::vector<LoggerImpl::Ptr> LoggerImpl::livingChildrenLocked() {
+  std::vector<Ptr> living;
+  living.reserve(children_.size());
+  for (auto entry = children_.begin(); entry != children_.end();) {
+    if (Ptr child = entry->second.lock()) {
+      living.push_back(std::move(child));
+      ++entry;
+    } else {
+      entry = children_.erase(entry);
+    }
+  }
+  return living;
+}
+
+void LoggerImpl::addSink(const SinkPtr& sink) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (std::find(addedSinks_.begin(), addedSinks_.end(), sink) == addedSinks_.end()) {
+    addedSinks_.push_back(sink);
+    distSink_->add_sink(sink);
+  }
+  for (const Ptr& child : livingChildrenLocked()) child->addSink(sink);
+}
+
+void LoggerImpl::removeSink(const SinkPtr& sink) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto listed = std::find(addedSinks_.begin(), addedSinks_.end(), sink);
+  if (listed != addedSinks_.end()) {
+    addedSinks_.erase(listed);
+    distSink_->remove_sink(sink);
+  }
+  for (const Ptr& child : livingChildrenLocked()) child->removeSink(sink);
+}
+
+void LoggerImpl::logMessage(LogLevel level, std::string_view message) {
+  if (!logger_->should_log(spdlogLevel(level))) return;
+  if (!isMessageLevel(level)) return;
+  logger_->log(spdlogLevel(level), spdlog::string_view_t(message.data(), message.size()));
+}
+
+bool LoggerImpl::shouldLog(LogLevel level) const noexcept { return logger_->should_log(spdlogLevel(level)); }
+
+LogLevel LoggerImpl::getLogLevel() const noexcept { return logLevel_.load(std::memory_order_relaxed); }
+
+}  // namespace QuorvixLog

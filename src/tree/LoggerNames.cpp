@@ -1,0 +1,73 @@
+// Hierarchical names and the name-based tree operations.
+#include <fmt/format.h>
+
+#include "interface/Exceptions.h"
+#include "tree/LoggerImpl.h"
+
+namespace QuorvixLog {
+namespace {
+
+constexpr char separator = '/';
+
+bool namesRoot(std::string_view name) { return name.empty() || name == "/"; }
+
+[[noreturn]] void throwConsecutiveSeparators(std::string_view name) {
+  throw InvalidNameException(
+      fmt::format("The logger name \"{}\" contains consecutive hierarchy separators", name));
+}
+
+}  // namespace
+
+std::vector<std::string> splitLoggerName(std::string_view name) {
+  std::vector<std::string> components;
+  if (!name.empty() && name.front() == separator) name.remove_prefix(1);
+  while (!name.empty()) {
+    const auto end = name.find(separator);
+    components.emplace_back(name.substr(0, end));
+    if (end == std::string_view::npos) break;
+    name.remove_prefix(end + 1);
+  }
+  return components;
+}
+
+LoggerImpl::Ptr getRootLogger() {
+  static const LoggerImpl::Ptr root(new LoggerImpl(nullptr, std::string_view()));
+  return root;
+}
+
+LoggerImpl::Ptr findLogger(std::string_view name) {
+  LoggerImpl::Ptr node = getRootLogger();
+  if (namesRoot(name)) return node;
+  for (const std::string& component : splitLoggerName(name)) {
+    if (component.empty()) throwConsecutiveSeparators(name);
+    node = node->getSubLogger(component);
+    if (!node) return nullptr;
+  }
+  return node;
+}
+
+LoggerImpl::Ptr createLogger(std::string_view name) {
+  if (namesRoot(name)) throw NameCollisionException("Cannot create duplicate root logger");
+  const std::vector<std::string> components = splitLoggerName(name);
+  LoggerImpl::Ptr node = getRootLogger();
+  for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+    if (components[i].empty()) throwConsecutiveSeparators(name);
+    node = node->getOrCreateSubLogger(components[i]);
+  }
+  if (components.back().empty()) {
+    throw InvalidNameException(fmt::format("The logger name \"{}\" ends with a hierarchy separator", name));
+  }
+  return node->createSubLogger(components.back());
+}
+
+LoggerImpl::Ptr getOrCreateLogger(std::string_view name) {
+  LoggerImpl::Ptr node = getRootLogger();
+  if (namesRoot(name)) return node;
+  for (const std::string& component : splitLoggerName(name)) {
+    if (component.empty()) throwConsecutiveSeparators(name);
+    node = node->getOrCreateSubLogger(component);
+  }
+  return node;
+}
+
+}  // namespace QuorvixLog
