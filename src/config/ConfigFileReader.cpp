@@ -1,0 +1,61 @@
+#include "config/ConfigFileReader.h"
+
+#include <algorithm>
+#include <string>
+
+#include "config/ExecutableDirectory.h"
+#include "config/OptionParser.h"
+#include "interface/Exceptions.h"
+#include "platform/FileAccess.h"
+
+namespace QuorvixLog {
+
+namespace {
+
+constexpr std::size_t maxFilesBeforeNext = 100;
+constexpr std::string_view executableDirectoryPrefix = "{EXE_DIR}/";
+
+std::filesystem::path pathOfName(std::string_view name) {
+  if (name.substr(0, executableDirectoryPrefix.size()) == executableDirectoryPrefix)
+    return getExecutableDirectory() / Platform::pathFromNarrow(name.substr(executableDirectoryPrefix.size()));
+  return Platform::pathFromNarrow(name);
+}
+
+[[noreturn]] void fail(const char* before, std::string_view name, const char* after) {
+  std::string message(before);
+  message.append(name).append(after);
+  throw InvalidConfigurationException(message);
+}
+
+std::string readContents(const std::filesystem::path& path, std::string_view name) {
+  std::string contents;
+  switch (Platform::readWholeFile(path, contents)) {
+    case Platform::ReadResult::OpenFailed:
+      fail("Failed to open log configuration file \"", name, "\"");
+    case Platform::ReadResult::ReadFailed:
+      fail("Failed to read log configuration file \"", name, "\"");
+    case Platform::ReadResult::Read:
+      break;
+  }
+  return contents;
+}
+
+}  // namespace
+
+void readConfigFile(ConfigurationRun& run, std::string_view name, bool optional) {
+  if (run.filesRead.size() > maxFilesBeforeNext) throw InvalidConfigurationException("Too many configuration files");
+  const std::filesystem::path path = Platform::absolutePath(pathOfName(name));
+  // path's own comparison: element by element, exact characters, runs of
+  // separators as one (on Windows "/" and "\" alike).
+  if (std::find(run.filesRead.begin(), run.filesRead.end(), path) != run.filesRead.end())
+    throw InvalidConfigurationException("Circular configuration files");
+  if (!Platform::pathExists(path)) {
+    if (optional) return;
+    fail("Log configuration file \"", name, "\" not found");
+  }
+  const std::string contents = readContents(path, name);
+  run.filesRead.push_back(path);
+  parseOptions(run, contents);  // which ends the text at its first NUL
+}
+
+}  // namespace QuorvixLog

@@ -1,0 +1,210 @@
+#include "config/OptionParser.h"
+
+#include <stdexcept>
+
+#include "config/ArgumentList.h"
+#include "config/ConfigFileReader.h"
+#include "config/OptionTable.h"
+#include "config/WholeNumber.h"
+#include "interface/Exceptions.h"
+
+namespace QuorvixLog {
+
+namespace {
+
+constexpr std::string_view lineTrimCharacters = " \t\r\n";
+
+constexpr const char* levelUsage = " for log-level option. Usage: 'log-level /path/of/logger info'";
+constexpr const char* consoleUsage = " for log-console option. Usage: 'log-console $loggerName [on|off]'";
+constexpr const char* fileUsage =
+    " for log-file option. Usage: 'log-file [$loggerName] $filename [(rotate|rotate-on-open) [$size $count]]'";
+constexpr const char* configFileUsage = " for log-config-file option. Usage: 'log-config-file $filename [optional]'";
+
+constexpr std::uint64_t defaultRotationSize = 1048576;
+constexpr std::uint64_t defaultRotationCount = 5;
+
+[[noreturn]] void fail(std::string_view what, const char* usage) {
+  std::string message(what);
+  message.append(usage);
+  throw InvalidConfigurationException(message);
+}
+
+[[noreturn]] void failOnArgument(std::string_view argument, const char* rest) {
+  std::string message("Invalid argument '");
+  message.append(argument).append("'").append(rest);
+  throw InvalidConfigurationException(message);
+}
+
+// The "too few" and "too many" checks shared by the splitting options.
+template <std::size_t Capacity>
+ArgumentList<Capacity> splitArguments(std::string_view text, const char* usage) {
+  ArgumentList<Capacity> arguments(text);
+  if (arguments.tooMany()) fail("Too many arguments", usage);
+  if (arguments.size() == 0) fail("Too few arguments", usage);
+  return arguments;
+}
+
+// Logger and value of the "[logger] value" options.
+struct LoggerAndValue {
+  std::string_view logger;
+  std::string_view value;
+};
+
+LoggerAndValue loggerAndValue(const ArgumentList<2>& arguments, std::string_view currentName) {
+  if (arguments.size() == 1) return {currentName, arguments[0]};
+  return {arguments[0], arguments[1]};
+}
+
+LoggerSettings& recordOf(ConfigurationRun& run, std::string_view logger) {
+  return run.records[resolveLoggerPath(run, logger)];
+}
+
+void applyLevel(ConfigurationRun& run, std::string_view argumentText) {
+  const auto arguments = splitArguments<2>(argumentText, levelUsage);
+  const auto [logger, word] = loggerAndValue(arguments, run.currentName);
+  const auto level = levelFromName(word);
+  if (!level)
+    failOnArgument(word,
+                   " for log-level option. Available log levels: off, critical, error, warning, info, debug, trace, "
+                   "verbose, all");
+  recordOf(run, logger).level = *level;
+}
+
+void applyConsole(ConfigurationRun& run, std::string_view argumentText) {
+  const auto arguments = splitArguments<2>(argumentText, consoleUsage);
+  const auto [logger, value] = loggerAndValue(arguments, run.currentName);
+  bool enabled = false;
+  try {
+    enabled = parseBoolean(value);
+  } catch (const std::invalid_argument&) {
+    failOnArgument(value, consoleUsage);
+  }
+  recordOf(run, logger).consoleOutput = enabled;
+}
+
+bool isRotationKeyword(std::string_view word) { return word == "rotate" || word == "rotate-on-open"; }
+
+// One log-file line, its forms told apart by the number of arguments.
+struct FileOption {
+  std::string_view logger;
+  std::string_view filename;
+  std::string_view keyword;  // empty: no rotation
+  std::string_view size;     // empty: default
+  std::string_view count;
+};
+
+FileOption fileOption(const ArgumentList<5>& a, std::string_view currentName) {
+  const auto requireKeyword = [](std::string_view word) {
+    if (!isRotationKeyword(word)) fail("Invalid arguments", fileUsage);
+  };
+  switch (a.size()) {
+    case 1:
+      return {currentName, a[0], {}, {}, {}};
+    case 2:
+      if (isRotationKeyword(a[1])) return {currentName, a[0], a[1], {}, {}};
+      return {a[0], a[1], {}, {}, {}};
+    case 3:
+      requireKeyword(a[2]);
+      return {a[0], a[1], a[2], {}, {}};
+    case 4:
+      requireKeyword(a[1]);
+      return {currentName, a[0], a[1], a[2], a[3]};
+    default:
+      requireKeyword(a[2]);
+      return {a[0], a[1], a[2], a[3], a[4]};
+  }
+}
+
+void applyFile(ConfigurationRun& run, std::string_view argumentText) {
+  const auto arguments = splitArguments<5>(argumentText, fileUsage);
+  const FileOption option = fileOption(arguments, run.currentName);
+  std::optional<RotationSettings> rotation;
+  if (!option.keyword.empty()) {
+    rotation = RotationSettings{defaultRotationSize, defaultRotationCount, option.keyword == "rotate-on-open"};
+    if (!option.size.empty()) {
+      rotation->maxSize = parseWholeNumber(option.size);
+      rotation->maxFiles = parseWholeNumber(option.count);
+    }
+  }
+  LoggerSettings& record = recordOf(run, option.logger);
+  record.outputFilename = std::string(option.filename);
+  // Without a keyword an earlier rotation of the same run stays.
+  if (rotation) record.outputRotation = rotation;
+}
+
+void applyConfigFile(ConfigurationRun& run, std::string_view argumentText) {
+  const auto arguments = splitArguments<2>(argumentText, configFileUsage);
+  if (arguments.size() == 2 && arguments[1] != "optional") fail("Invalid arguments", configFileUsage);
+  readConfigFile(run, arguments[0], arguments.size() == 2);
+}
+
+std::string_view trimLine(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(lineTrimCharacters);
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = line.find_last_not_of(lineTrimCharacters);
+  return line.substr(first, last - first + 1);
+}
+
+void applyLine(ConfigurationRun& run, std::string_view line) {
+  const std::size_t space = line.find(' ');
+  if (space == std::string_view::npos) {
+    applyOption(run, line, {});
+  } else {
+    applyOption(run, line.substr(0, space), line.substr(space + 1));
+  }
+}
+
+}  // namespace
+
+void parseOptions(ConfigurationRun& run, std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  if (run.currentName.empty() || run.currentName.front() != '/') run.currentName.insert(0, 1, '/');
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = trimLine(text.substr(0, end));
+    if (!line.empty()) applyLine(run, line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
+void applyOption(ConfigurationRun& run, std::string_view name, std::string_view argumentText) {
+  if (name == Option::Level) {
+    applyLevel(run, argumentText);
+  } else if (name == Option::Console) {
+    applyConsole(run, argumentText);
+  } else if (name == Option::File) {
+    applyFile(run, argumentText);
+  } else if (name == Option::ConfigFile) {
+    applyConfigFile(run, argumentText);
+  } else if (name == Option::Name) {
+    run.currentName = std::string(argumentText);
+  } else if (name == Option::EnforceInit) {
+    run.enforceInit = parseBoolean(argumentText);
+  } else if (name == Option::AutoConfigFile) {
+    run.autoConfigFile = parseBoolean(argumentText);
+  }
+}
+
+bool parseBoolean(std::string_view text) {
+  if (text.empty() || text == "true" || text == "on" || text == "1") return true;
+  if (text == "false" || text == "off" || text == "0") return false;
+  throw std::invalid_argument("Invalid boolean literal");
+}
+
+std::string resolveLoggerPath(const ConfigurationRun& run, std::string_view path) {
+  const std::string& current = run.currentName;
+  if (!path.empty() && path.front() == '/') return std::string(path);
+  std::string result;
+  if (path == current) {
+    result = "/";
+  } else if (!current.empty() && current != "/") {
+    if (current.front() != '/') result = "/";
+    result.append(current).append("/");
+  } else {
+    result = "/";
+  }
+  return result.append(path);
+}
+
+}  // namespace QuorvixLog

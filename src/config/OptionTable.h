@@ -1,0 +1,25 @@
+// The seven option names of the option language, in their fixed order.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace QuorvixLog {
+
+namespace Option {
+constexpr std::string_view AutoConfigFile = "log-auto-config-file";
+constexpr std::string_view ConfigFile = "log-config-file";
+constexpr std::string_view Console = "log-console";
+constexpr std::string_view EnforceInit = "log-enforce-init";
+constexpr std::string_view File = "log-file";
+constexpr std::string_view Level = "log-level";
+constexpr std::string_view Name = "log-name";
+}  // namespace Option
+
+// Each entry views a NUL-terminated literal, so .data() may be handed out as
+// a C string.
+constexpr std::array<std::string_view, 7> optionNames{Option::AutoConfigFile, Option::ConfigFile, Option::Console,
+                                                      Option::EnforceInit,    Option::File,       Option::Level,
+                                                      Option::Name};
+
+}  // namespace QuorvixLog

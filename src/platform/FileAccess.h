@@ -1,0 +1,34 @@
+// What the configuration reader needs of the file system: turning a narrow
+// file name into a path, making it absolute, asking whether it exists, and
+// reading a whole file that other processes may be reading and writing.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace QuorvixLog::Platform {
+
+// The name's bytes in the platform's narrow encoding for file names. Throws
+// std::system_error when they cannot be converted.
+std::filesystem::path pathFromNarrow(std::string_view name);
+
+// Absolute against the current working directory, "." and ".." resolved
+// lexically (links are not followed), separators unified. Throws
+// std::filesystem::filesystem_error ("absolute") when that fails.
+std::filesystem::path absolutePath(const std::filesystem::path& path);
+
+// False when the file or a directory on its way is absent; a directory
+// exists. Any other failure of the query throws
+// std::filesystem::filesystem_error for the operation "exists".
+bool pathExists(const std::filesystem::path& path);
+
+enum class ReadResult { Read, OpenFailed, ReadFailed };
+
+// Reads the whole file into contents, opened for reading with others allowed
+// to read and write it meanwhile. Only regular files are read: a directory,
+// device, pipe or socket is OpenFailed, so that nothing blocks or reads
+// without end. No handle stays open when this returns.
+ReadResult readWholeFile(const std::filesystem::path& path, std::string& contents);
+
+}  // namespace QuorvixLog::Platform

@@ -1,0 +1,67 @@
+#include "platform/FileAccess.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace QuorvixLog::Platform {
+
+namespace {
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool isRegularFile(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+// Linux file names are bytes; only "/" separates components.
+std::filesystem::path pathFromNarrow(std::string_view name) { return std::filesystem::path(std::string(name)); }
+
+std::filesystem::path absolutePath(const std::filesystem::path& path) {
+  return std::filesystem::absolute(path).lexically_normal();
+}
+
+bool pathExists(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return true;
+  const int error = errno;
+  if (error == ENOENT || error == ENOTDIR) return false;
+  throw std::filesystem::filesystem_error("exists", path, std::error_code(error, std::generic_category()));
+}
+
+ReadResult readWholeFile(const std::filesystem::path& path, std::string& contents) {
+  // Non-blocking, so that opening a pipe without a writer does not wait.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (file.get() < 0 || !isRegularFile(file.get())) return ReadResult::OpenFailed;
+  contents.clear();
+  char buffer[65536];
+  while (true) {
+    const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+    if (count == 0) return ReadResult::Read;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return ReadResult::ReadFailed;
+    }
+    contents.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+}  // namespace QuorvixLog::Platform
