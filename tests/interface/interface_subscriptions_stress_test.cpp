@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <map>
@@ -113,6 +114,7 @@ TEST(SubscriptionsStress, EveryLoggerIsReportedRemovedExactlyOnce) {
   }
   for (std::thread& thread : threads) thread.join();
   ASSERT_EQ(QX_LOG_Logger_Free(base), QX_LOG_RESULT_OK);
+  EXPECT_EQ(QX_LOG_UnsubscribeFromLoggerTreeChanges(permanent), QX_LOG_RESULT_OK);
   EXPECT_EQ(failures.load(), 0);
 
   std::map<std::string, int> expected{{"/base", 1}};
@@ -147,7 +149,6 @@ TEST(SubscriptionsStress, EveryLoggerIsReportedRemovedExactlyOnce) {
   RecordProperty("shortSubscriptionCalls", shortCalls);
   std::printf("removals delivered by %d thread(s) other than the freers; %d calls to short subscriptions\n",
               otherThreads, shortCalls);
-  EXPECT_EQ(QX_LOG_UnsubscribeFromLoggerTreeChanges(permanent), QX_LOG_RESULT_OK);
 }
 
 }  // namespace

@@ -394,8 +394,8 @@ TEST_P(GuardInsideCallbacks, EveryGuardedExportIsRefusedAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(AllCallbackKinds, GuardInsideCallbacks,
                          ::testing::Values(CallbackKind::Creation, CallbackKind::Removal, CallbackKind::Replay),
-                         [](const ::testing::TestParamInfo<CallbackKind>& info) {
-                           switch (info.param) {
+                         [](const ::testing::TestParamInfo<CallbackKind>& kind) {
+                           switch (kind.param) {
                              case CallbackKind::Creation: return std::string("Creation");
                              case CallbackKind::Removal: return std::string("Removal");
                              case CallbackKind::Replay: return std::string("Replay");
