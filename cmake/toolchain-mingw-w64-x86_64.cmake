@@ -1,0 +1,27 @@
+# Cross build for 64-bit Windows with MinGW-w64 (posix thread model, so that
+# std::thread, std::mutex and std::shared_mutex work); tests run under Wine.
+#   cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(_qx_triple x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${_qx_triple}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${_qx_triple}-g++-posix)
+set(CMAKE_RC_COMPILER ${_qx_triple}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${_qx_triple})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The C, C++ and thread runtimes are linked in, so that the DLL and the test
+# programs import nothing but system DLLs and run without any runtime DLL.
+set(_qx_static "-static -static-libgcc -static-libstdc++")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${_qx_static}")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "${_qx_static}")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "${_qx_static}")
+
+# CTest and gtest_discover_tests run the test programs through Wine, with the
+# Wine prefix inside the build tree.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh ${CMAKE_BINARY_DIR}/wine)

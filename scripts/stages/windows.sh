@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Cross-builds QuorvixLog.dll, its import library and the test programs with
+# MinGW-w64, then runs the whole CTest suite under Wine, headless.
+# Fails when the build or any test fails.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$root/build/windows
+jobs=$(nproc)
+[ "$jobs" -gt 4 ] && jobs=4
+wine_run=$root/scripts/wine-run.sh
+wine_dir=$build/wine
+
+export WINEDEBUG=-all
+
+cmake -S "$root" -B "$build" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DQX_BUILD_TOOLS=OFF -DQX_BUILD_BENCH=OFF >/dev/null
+
+# The Wine server must be up before the build: test discovery runs the test
+# programs under Wine. Started detached, stopped whatever happens.
+trap '"$wine_run" "$wine_dir" --stop' EXIT
+started=$(date +%s%N)
+"$wine_run" "$wine_dir" --start
+echo "Wine server and prefix ready in $(( ($(date +%s%N) - started) / 1000000 )) ms"
+
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Checks how QuorvixLog.dll links, from its PE tables and the client programs'
+# code (Windows build only, run on the build machine):
+#   - the DLL exports QX_LOG_ functions of the public header and nothing else;
+#   - the DLL and the client programs import system DLLs only (the runtime is
+#     linked in statically), the clients QuorvixLog.dll besides;
+#   - the clients call the exports through the import table, as declared with
+#     __declspec(dllimport), not through linker-made jump stubs (which they
+#     would get if the header had taken them for the library itself).
+# usage: dll_linkage_check.sh <objdump> <QuorvixLog.h> <QuorvixLog.dll> <client.exe>...
+set -uo pipefail
+objdump=$1 header=$2 dll=$3
+shift 3
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# Windows' own DLLs; anything else (libstdc++-6.dll, libgcc_s_seh-1.dll,
+# libwinpthread-1.dll, ...) would have to be shipped with the DLL.
+system_dll='^(kernel32|msvcrt|ntdll|advapi32|user32|ws2_32|shell32|ole32|bcrypt|api-ms-win-[a-z0-9-]+)\.dll$'
+
+declared=$(grep -oE '^QX_LOG_API[^(]*[^A-Za-z0-9_](QX_LOG_[A-Za-z0-9_]+)\(' "$header" |
+  grep -oE 'QX_LOG_[A-Za-z0-9_]+\($' | tr -d '(' | sort -u)
+[ "$(wc -l <<<"$declared")" -ge 40 ] || fail "could not read the exported functions from $header"
+
+imports_of() { "$objdump" -p "$1" | sed -n 's/^\s*DLL Name: //p'; }
+
+exports=$("$objdump" -p "$dll" |
+  sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^\s*\[ *[0-9]*\] //p' | sort)
+[ -n "$exports" ] || fail "$dll exports nothing"
+while read -r name; do
+  [ -z "$name" ] && continue
+  grep -qxF "$name" <<<"$declared" || fail "$dll exports $name, which the header does not declare"
+done <<<"$exports"
+echo "$dll exports $(wc -l <<<"$exports") of the $(wc -l <<<"$declared") functions the header declares"
+
+while read -r imported; do
+  grep -qiE "$system_dll" <<<"$imported" || fail "$dll imports $imported"
+done < <(imports_of "$dll")
+
+for client in "$@"; do
+  while read -r imported; do
+    [ "$imported" = QuorvixLog.dll ] && continue
+    grep -qiE "$system_dll" <<<"$imported" || fail "$client imports $imported"
+  done < <(imports_of "$client")
+  imports_of "$client" | grep -qx QuorvixLog.dll || fail "$client does not import QuorvixLog.dll"
+  # A direct call or jump to a stub named like an export, from anywhere but
+  # the stub itself, means the client did not see dllimport.
+  stubs=$("$objdump" -d "$client" | grep -E '^\s+[0-9a-f]+:.*\s(call|jmp)\s+[0-9a-f]+ <QX_LOG_[A-Za-z0-9_]+>')
+  [ -z "$stubs" ] || fail "$client calls exports through stubs, not dllimport:"$'\n'"$stubs"
+done
+
+[ "$failures" -eq 0 ] || exit 1
+echo "linkage as expected"
