@@ -19,7 +19,7 @@ void callWithFlagSet(QX_LOG_LoggerTreeCallback callback, void* userData, std::st
   callback(userData, name.data(), name.size());
 }
 
-bool holds(const TreeSubscriptions::List& list, std::uint32_t id) {
+bool listHolds(const TreeSubscriptions::List& list, std::uint32_t id) {
   return std::any_of(list.begin(), list.end(), [id](const TreeSubscription& s) { return s.id == id; });
 }
 
@@ -70,7 +70,7 @@ std::shared_ptr<TreeSubscriptions::Snapshot> TreeSubscriptions::current() const 
 }
 
 bool TreeSubscriptions::walkedSnapshotHolds(std::uint32_t id) const {
-  return std::any_of(walked_.begin(), walked_.end(), [id](const Snapshot* s) { return holds(s->subscriptions, id); });
+  return std::any_of(walked_.begin(), walked_.end(), [id](const Snapshot* s) { return listHolds(s->subscriptions, id); });
 }
 
 std::uint32_t TreeSubscriptions::subscribe(void* userData, QX_LOG_LoggerTreeCallback onLoggerCreated,
