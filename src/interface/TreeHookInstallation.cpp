@@ -1,6 +1,7 @@
 // Hands the tree the callables through which it reaches the outer rooms.
 // Runs while the library loads, before any export can run and before any
 // logger exists.
+#include "config/ConfiguredSettings.h"
 #include "interface/LibraryState.h"
 #include "interface/TreeNotifications.h"
 #include "tree/TreeHooks.h"
@@ -13,7 +14,7 @@ TreeHooks libraryTreeHooks() {
   hooks.loggerCreated = &notifyLoggerCreated;
   hooks.loggerRemoved = &notifyLoggerRemoved;
 
-  // applyStoredSettings: set by the configuration store.
+  hooks.applyStoredSettings = &applyStoredSettings;
 
   // outputFileHeader: set by the metadata store.
 
