@@ -4,6 +4,7 @@
 #include "config/ConfiguredSettings.h"
 #include "interface/LibraryState.h"
 #include "interface/TreeNotifications.h"
+#include "metadata/MetadataStore.h"
 #include "tree/TreeHooks.h"
 
 namespace QuorvixLog {
@@ -16,7 +17,7 @@ TreeHooks libraryTreeHooks() {
 
   hooks.applyStoredSettings = &applyStoredSettings;
 
-  // outputFileHeader: set by the metadata store.
+  hooks.outputFileHeader = [] { return MetadataStore::instance().headerText(); };
 
   return hooks;
 }
