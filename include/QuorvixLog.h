@@ -336,6 +336,10 @@ QX_LOG_API int QX_LOG_Logger_ClearImportantOutputFilename(QX_LOG_Logger* logger,
 QX_LOG_API int QX_LOG_Logger_SetMessageCallback(QX_LOG_Logger* logger, QX_LOG_MessageCallback callback,
                                                 void* userData, QX_LOG_FreeUserDataFunction freeUserData,
                                                 bool recursive);
+/** Drops the logger's own message callback (or own "no callback"): it and the
+ *  descendants that inherit from it take the parent's again. With recursive,
+ *  the living descendants' own callbacks are dropped too. Each dropped
+ *  callback's freeUserData has run before this call returns. */
 QX_LOG_API int QX_LOG_Logger_ClearMessageCallback(QX_LOG_Logger* logger, bool recursive);
 
 /* ================================================================ logging */
