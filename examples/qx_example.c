@@ -1,6 +1,7 @@
 /* A first QuorvixLog client: initialises with options that read the
  * configuration file shipped beside this program, makes a small tree of
- * loggers, sends them to the console, a rotating output file and an important
+ * loggers, names the thread and gives /app a display name and a metadata
+ * pair, sends them to the console, a rotating output file and an important
  * file, logs at several levels, and shuts down.
  *
  * Usage: qx_example OUTPUT_DIRECTORY */
@@ -39,6 +40,19 @@ int main(int argc, char** argv) {
   if ((code = QX_LOG_Logger_GetOrCreate("app", 3, &app)) != QX_LOG_RESULT_OK) return failed("GetOrCreate app", code);
   if ((code = QX_LOG_Logger_GetOrCreate("app/net", 7, &net)) != QX_LOG_RESULT_OK) return failed("GetOrCreate net", code);
   if ((code = QX_LOG_Logger_CreateSubLogger(app, "db", 2, &db)) != QX_LOG_RESULT_OK) return failed("CreateSubLogger db", code);
+
+  /* Metadata: each call logs a meta record at once and is repeated at the top
+   * of every output file opened later, so app.log starts with all three. */
+  const char* threadName = "main";
+  const char* displayName = "Example application";
+  const char* key = "build";
+  const char* value = "example 1.0";
+  if ((code = QX_LOG_SetCurrentThreadName(threadName, strlen(threadName))) != QX_LOG_RESULT_OK)
+    return failed("SetCurrentThreadName", code);
+  if ((code = QX_LOG_Logger_SetDisplayName(app, displayName, strlen(displayName))) != QX_LOG_RESULT_OK)
+    return failed("SetDisplayName", code);
+  if ((code = QX_LOG_Logger_SetUserMetadata(app, key, strlen(key), value, strlen(value))) != QX_LOG_RESULT_OK)
+    return failed("SetUserMetadata", code);
 
   /* Files set on /app are inherited by /app/net and /app/db. */
   char appLog[4096];

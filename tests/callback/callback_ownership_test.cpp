@@ -101,6 +101,24 @@ TEST_F(CallbackOwnership, RecursiveSetReplacesChildrenCallbacks) {
   }
 }
 
+TEST_F(CallbackOwnership, RecursiveClearReleasesEveryOwnCallbackOfTheSubtree) {
+  CallbackProbe parentProbe;
+  CallbackProbe childProbe;
+  CallbackProbe grandchildProbe;
+  QX_LOG_Logger* parent = getLogger("kiln");
+  QX_LOG_Logger* child = getLogger("kiln/door");
+  QX_LOG_Logger* grandchild = getLogger("kiln/door/latch");
+  setCallback(parent, parentProbe);
+  setCallback(child, childProbe);
+  setCallback(grandchild, grandchildProbe);
+
+  ASSERT_EQ(QX_LOG_Logger_ClearMessageCallback(parent, true), QX_LOG_RESULT_OK);
+  for (const CallbackProbe* probe : {&parentProbe, &childProbe, &grandchildProbe}) EXPECT_EQ(probe->freed(), 1);
+  logText(grandchild, QX_LOG_LEVEL_ERROR, "nobody listens");
+  for (const CallbackProbe* probe : {&parentProbe, &childProbe, &grandchildProbe}) EXPECT_TRUE(probe->entries().empty());
+  for (auto* logger : {grandchild, child, parent}) QX_LOG_Logger_Free(logger);
+}
+
 TEST_F(CallbackOwnership, LastLoggerToGoReleasesItsMessageCallback) {
   CallbackProbe probe;
   QX_LOG_Logger* parent = getLogger("oven");
