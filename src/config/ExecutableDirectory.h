@@ -10,4 +10,9 @@ namespace QuorvixLog {
 // to the empty path stay relative to the working directory.
 std::filesystem::path getExecutableDirectory();
 
+// Makes getExecutableDirectory answer directory from now on, for a tool that
+// checks the configuration of a program living elsewhere. Call it before any
+// configuration is read; the library itself never does.
+void overrideExecutableDirectory(std::filesystem::path directory);
+
 }  // namespace QuorvixLog

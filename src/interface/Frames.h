@@ -7,6 +7,7 @@
 //                      deprecation warning).
 //   withLibraryLock:   guard and lock inside a boundary the caller runs, for
 //                      exports that parse before they lock.
+//   withInitializedLibraryLock: withLibraryLock, then checkInitialized.
 #pragma once
 
 #include <mutex>
@@ -34,16 +35,21 @@ int withLibraryLock(Body&& body) {
 }
 
 template <class Body>
+int withInitializedLibraryLock(Body&& body) {
+  return withLibraryLock([&](LibraryState& state) {
+    const int code = checkInitialized(state);
+    return code != QX_LOG_RESULT_OK ? code : body(state);
+  });
+}
+
+template <class Body>
 int libraryFrame(Body&& body) noexcept {
   return runInErrorBoundary([&] { return withLibraryLock(body); });
 }
 
 template <class Body>
 int libraryInitFrame(Body&& body) noexcept {
-  return libraryFrame([&](LibraryState& state) {
-    const int code = checkInitialized(state);
-    return code != QX_LOG_RESULT_OK ? code : body(state);
-  });
+  return runInErrorBoundary([&] { return withInitializedLibraryLock(body); });
 }
 
 }  // namespace QuorvixLog

@@ -1,7 +1,9 @@
 // Hands the tree the callables through which it reaches the outer rooms.
 // Runs while the library loads, before any export can run and before any
 // logger exists.
+#include "config/ConfiguredSettings.h"
 #include "interface/LibraryState.h"
+#include "metadata/MetadataStore.h"
 #include "tree/TreeHooks.h"
 
 namespace QuorvixLog {
@@ -20,9 +22,9 @@ TreeHooks libraryTreeHooks() {
   hooks.loggerCreated = &notifyLoggerCreated;
   hooks.loggerRemoved = &notifyLoggerRemoved;
 
-  // applyStoredSettings: set by the configuration store.
+  hooks.applyStoredSettings = &applyStoredSettings;
 
-  // outputFileHeader: set by the metadata store.
+  hooks.outputFileHeader = [] { return MetadataStore::instance().headerText(); };
 
   return hooks;
 }

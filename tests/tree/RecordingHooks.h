@@ -31,6 +31,12 @@ inline RecordedEvents& recorded() {
 }
 
 inline void installRecordingHooks() {
+  {
+    std::lock_guard<std::mutex> lock(recorded().mutex);
+    recorded().events.clear();
+    recorded().header.clear();
+    recorded().headerCalls = 0;
+  }
   QuorvixLog::TreeHooks hooks;
   hooks.loggerCreated = [](std::string_view name) {
     std::lock_guard<std::mutex> lock(recorded().mutex);

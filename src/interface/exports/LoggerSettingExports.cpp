@@ -1,0 +1,113 @@
+// Exports of the inherited settings. They take no library lock: each runs on
+// the logger's own lock and may be called from anywhere, also from inside a
+// tree change callback.
+#include "QuorvixLog.h"
+#include "interface/Arguments.h"
+#include "interface/Frames.h"
+
+using namespace QuorvixLog;
+
+namespace {
+
+LoggerImpl& loggerOf(QX_LOG_Logger* logger) { return *required(logger, "logger").logger; }
+
+std::string_view filenameArgument(const char* filename, size_t filenameLength) {
+  return textArgument(filename, filenameLength, "filename");
+}
+
+}  // namespace
+
+extern "C" {
+
+QX_LOG_API int QX_LOG_Logger_SetLogLevel(QX_LOG_Logger* logger, QX_LOG_LogLevel level, bool recursive) {
+  return boundaryFrame([&] {
+    loggerOf(logger).setLogLevel(level, recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_ClearLogLevel(QX_LOG_Logger* logger, bool recursive) {
+  return boundaryFrame([&] {
+    loggerOf(logger).clearLogLevel(recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_GetLogLevel(QX_LOG_Logger* logger, QX_LOG_LogLevel* level) {
+  return boundaryFrame([&] {
+    LoggerImpl& node = loggerOf(logger);
+    required(level, "level") = node.getLogLevel();
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_SetConsoleOutputEnabled(QX_LOG_Logger* logger, bool enabled, bool recursive) {
+  return boundaryFrame([&] {
+    loggerOf(logger).setConsoleOutputEnabled(enabled, recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_ClearConsoleOutputEnabled(QX_LOG_Logger* logger, bool recursive) {
+  return boundaryFrame([&] {
+    loggerOf(logger).clearConsoleOutputEnabled(recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_SetOutputFilename(QX_LOG_Logger* logger, const char* filename,
+                                               size_t filenameLength, bool recursive) {
+  return boundaryFrame([&] {
+    LoggerImpl& node = loggerOf(logger);
+    node.setOutputFilename(filenameArgument(filename, filenameLength), recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_SetRotatingOutputFilename(QX_LOG_Logger* logger, const char* filename,
+                                                       size_t filenameLength, uint64_t maxSize,
+                                                       uint64_t maxFiles, bool rotateOnOpen, bool recursive) {
+  return boundaryFrame([&] {
+    LoggerImpl& node = loggerOf(logger);
+    node.setRotatingOutputFilename(filenameArgument(filename, filenameLength), maxSize, maxFiles, rotateOnOpen,
+                                   recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_ClearOutputFilename(QX_LOG_Logger* logger, bool recursive) {
+  return boundaryFrame([&] {
+    loggerOf(logger).clearOutputFilename(recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_SetImportantOutputFilename(QX_LOG_Logger* logger, const char* filename,
+                                                        size_t filenameLength, bool recursive) {
+  return boundaryFrame([&] {
+    LoggerImpl& node = loggerOf(logger);
+    node.setImportantOutputFilename(filenameArgument(filename, filenameLength), recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_SetImportantRotatingOutputFilename(QX_LOG_Logger* logger, const char* filename,
+                                                                size_t filenameLength, uint64_t maxSize,
+                                                                uint64_t maxFiles, bool rotateOnOpen,
+                                                                bool recursive) {
+  return boundaryFrame([&] {
+    LoggerImpl& node = loggerOf(logger);
+    node.setImportantRotatingOutputFilename(filenameArgument(filename, filenameLength), maxSize, maxFiles,
+                                            rotateOnOpen, recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_ClearImportantOutputFilename(QX_LOG_Logger* logger, bool recursive) {
+  return boundaryFrame([&] {
+    loggerOf(logger).clearImportantOutputFilename(recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,161 @@
+// Exports that create, find and free loggers, and read their names.
+#include <string>
+
+#include "QuorvixLog.h"
+#include "config/ConfiguredSettings.h"
+#include "config/OptionParser.h"
+#include "interface/Arguments.h"
+#include "interface/Frames.h"
+
+using namespace QuorvixLog;
+
+namespace {
+
+// Counts one reference on the node's handle and writes it out; a null handle
+// for an empty reference (a finder that found nothing).
+int handOut(LibraryState& state, LoggerImpl::Ptr node, QX_LOG_Logger*& out) {
+  out = state.loggerHandles.acquire(std::move(node));
+  return QX_LOG_RESULT_OK;
+}
+
+LoggerImpl& parentNode(QX_LOG_Logger* parent) { return *required(parent, "parent").logger; }
+
+// Writes a name the node owns; it lives as long as the node.
+int writeName(std::string_view name, const char** text, size_t* length) {
+  const char*& outText = required(text, "name");
+  size_t& outLength = required(length, "nameLength");
+  outText = name.data();
+  outLength = name.size();
+  return QX_LOG_RESULT_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+QX_LOG_API int QX_LOG_Logger_Create(const char* name, size_t nameLength, QX_LOG_Logger** logger) {
+  return libraryInitFrame([&](LibraryState& state) {
+    QX_LOG_Logger*& out = required(logger, "logger");
+    return handOut(state, createLogger(textArgument(name, nameLength, "name")), out);
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_Get(const char* name, size_t nameLength, QX_LOG_Logger** logger) {
+  return libraryInitFrame([&](LibraryState& state) {
+    QX_LOG_Logger*& out = required(logger, "logger");
+    return handOut(state, findLogger(textArgument(name, nameLength, "name")), out);
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_GetOrCreate(const char* name, size_t nameLength, QX_LOG_Logger** logger) {
+  return libraryInitFrame([&](LibraryState& state) {
+    QX_LOG_Logger*& out = required(logger, "logger");
+    return handOut(state, getOrCreateLogger(textArgument(name, nameLength, "name")), out);
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_CreateSubLogger(QX_LOG_Logger* parent, const char* name, size_t nameLength,
+                                             QX_LOG_Logger** logger) {
+  return libraryInitFrame([&](LibraryState& state) {
+    LoggerImpl& node = parentNode(parent);
+    QX_LOG_Logger*& out = required(logger, "logger");
+    return handOut(state, node.createSubLogger(textArgument(name, nameLength, "name")), out);
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_GetSubLogger(QX_LOG_Logger* parent, const char* name, size_t nameLength,
+                                          QX_LOG_Logger** logger) {
+  return libraryInitFrame([&](LibraryState& state) {
+    LoggerImpl& node = parentNode(parent);
+    QX_LOG_Logger*& out = required(logger, "logger");
+    return handOut(state, node.getSubLogger(textArgument(name, nameLength, "name")), out);
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_GetOrCreateSubLogger(QX_LOG_Logger* parent, const char* name, size_t nameLength,
+                                                  QX_LOG_Logger** logger) {
+  return libraryInitFrame([&](LibraryState& state) {
+    LoggerImpl& node = parentNode(parent);
+    QX_LOG_Logger*& out = required(logger, "logger");
+    return handOut(state, node.getOrCreateSubLogger(textArgument(name, nameLength, "name")), out);
+  });
+}
+
+// The options are parsed before the guard and the lock: a parse error creates
+// nothing.
+QX_LOG_API int QX_LOG_Logger_CreateWithOptions(const char* name, size_t nameLength, const char* options,
+                                               size_t optionsLength, QX_LOG_Logger** logger) {
+  return boundaryFrame([&] {
+    const std::string_view loggerName = textArgument(name, nameLength, "name");
+    QX_LOG_Logger*& out = required(logger, "logger");
+    ConfigurationRun run;
+    run.currentName = std::string(loggerName);
+    parseOptions(run, optionTextArgument(options, optionsLength));
+    return withInitializedLibraryLock([&](LibraryState& state) {
+      LoggerImpl::Ptr node = createLogger(loggerName);
+      applyRun(run);
+      return handOut(state, std::move(node), out);
+    });
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_GetOrCreateWithOptions(const char* name, size_t nameLength, const char* options,
+                                                    size_t optionsLength, QX_LOG_Logger** logger) {
+  return boundaryFrame([&] {
+    const std::string_view loggerName = textArgument(name, nameLength, "name");
+    QX_LOG_Logger*& out = required(logger, "logger");
+    ConfigurationRun run;
+    run.currentName = std::string(loggerName);
+    parseOptions(run, optionTextArgument(options, optionsLength));
+    return withInitializedLibraryLock([&](LibraryState& state) {
+      LoggerImpl::Ptr node = getOrCreateLogger(loggerName);
+      applyRun(run);
+      return handOut(state, std::move(node), out);
+    });
+  });
+}
+
+// The sub-logger exists before its options are parsed; on a parse or apply
+// error no handle is handed out and the node lives on only if something else
+// holds it.
+QX_LOG_API int QX_LOG_Logger_CreateSubLoggerWithOptions(QX_LOG_Logger* parent, const char* name,
+                                                        size_t nameLength, const char* options,
+                                                        size_t optionsLength, QX_LOG_Logger** logger) {
+  return libraryInitFrame([&](LibraryState& state) {
+    LoggerImpl& parentLogger = parentNode(parent);
+    QX_LOG_Logger*& out = required(logger, "logger");
+    LoggerImpl::Ptr node = parentLogger.createSubLogger(textArgument(name, nameLength, "name"));
+    ConfigurationRun run;
+    run.currentName = std::string(node->fullyQualifiedName());
+    parseOptions(run, optionTextArgument(options, optionsLength));
+    applyRun(run);
+    return handOut(state, std::move(node), out);
+  });
+}
+
+// An unregistered handle (already released, or not from this library) is
+// recognised without dereferencing it.
+QX_LOG_API int QX_LOG_Logger_Free(QX_LOG_Logger* logger) {
+  return libraryInitFrame([&](LibraryState& state) {
+    if (!state.loggerHandles.isRegistered(&required(logger, "logger"))) {
+      throw InvalidArgumentException("Invalid argument: logger is not a registered logger handle");
+    }
+    // A copy: releasing the last count destroys the record that holds the field.
+    const LoggerImpl::Ptr node = logger->logger;
+    state.loggerHandles.release(node);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_GetName(QX_LOG_Logger* logger, const char** name, size_t* nameLength) {
+  return boundaryFrame([&] { return writeName(required(logger, "logger").logger->name(), name, nameLength); });
+}
+
+QX_LOG_API int QX_LOG_Logger_GetFullyQualifiedName(QX_LOG_Logger* logger, const char** name,
+                                                   size_t* nameLength) {
+  return boundaryFrame([&] {
+    return writeName(required(logger, "logger").logger->fullyQualifiedName(), name, nameLength);
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,46 @@
+// Exports on the path of a message, and the client sinks of a logger. No
+// library lock and no lookup: the handle gives the logger directly.
+#include "QuorvixLog.h"
+#include "interface/Arguments.h"
+#include "interface/Frames.h"
+
+using namespace QuorvixLog;
+
+extern "C" {
+
+// A level outside the message levels writes nothing and stores no message.
+QX_LOG_API int QX_LOG_Logger_Log(QX_LOG_Logger* logger, QX_LOG_LogLevel level, const char* message,
+                                 size_t messageLength) {
+  return boundaryFrame([&] {
+    LoggerImpl& node = *required(logger, "logger").logger;
+    if (!isMessageLevel(level)) return QX_LOG_RESULT_UNKNOWN_LOG_LEVEL;
+    node.logMessage(level, textArgument(message, messageLength, "message"));
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_ShouldLog(QX_LOG_Logger* logger, QX_LOG_LogLevel level, bool* shouldLog) {
+  return boundaryFrame([&] {
+    const LoggerImpl& node = *required(logger, "logger").logger;
+    required(shouldLog, "shouldLog") = node.shouldLog(level);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_AddSink(QX_LOG_Logger* logger, QX_LOG_Sink* sink) {
+  return boundaryFrame([&] {
+    LoggerImpl& node = *required(logger, "logger").logger;
+    node.addSink(required(sink, "sink").sink);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_RemoveSink(QX_LOG_Logger* logger, QX_LOG_Sink* sink) {
+  return boundaryFrame([&] {
+    LoggerImpl& node = *required(logger, "logger").logger;
+    node.removeSink(required(sink, "sink").sink);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,184 @@
+// Configuration files: inclusion, the file limit, missing and unreadable
+// files, and how names become paths. Each case works in a fresh directory
+// that is also the working directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "config/ConfigFileReader.h"
+#include "config/ExecutableDirectory.h"
+#include "config/OptionParser.h"
+#include "interface/Exceptions.h"
+#include "support/TempDir.h"
+
+using namespace QuorvixLog;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ConfigFiles : public ::testing::Test {
+ protected:
+  ConfigFiles() : previous_(fs::current_path()) { fs::current_path(dir_.path()); }
+  ~ConfigFiles() override { fs::current_path(previous_); }
+
+  void write(const fs::path& name, const std::string& contents) {
+    std::ofstream(name, std::ios::binary) << contents;
+  }
+
+  // The message of the InvalidConfigurationException that reading throws.
+  std::string failure(const std::string& name, bool optional = false) {
+    try {
+      readConfigFile(run_, name, optional);
+    } catch (const InvalidConfigurationException& e) {
+      return e.what();
+    }
+    return "no error";
+  }
+
+  bool hasLevel(const std::string& path) const {
+    const auto found = run_.records.find(path);
+    return found != run_.records.end() && found->second.level.has_value();
+  }
+
+  qxtest::TempDir dir_;
+  fs::path previous_;
+  ConfigurationRun run_;
+};
+
+TEST_F(ConfigFiles, ReadsOptionsAndRecordsTheAbsolutePath) {
+  write("a.cfg", "log-level /a info\r\nlog-console /a on\r\n\r\nnot-an-option\n");
+  readConfigFile(run_, "a.cfg", false);
+  EXPECT_EQ(run_.records.at("/a").level, 3);
+  EXPECT_EQ(run_.records.at("/a").consoleOutput, true);
+  ASSERT_EQ(run_.filesRead.size(), 1u);
+  EXPECT_TRUE(run_.filesRead[0].is_absolute());
+  EXPECT_TRUE(fs::equivalent(run_.filesRead[0], dir_.path() / "a.cfg"));
+}
+
+TEST_F(ConfigFiles, RejectsEveryFileReadASecondTime) {
+  write("self.cfg", "log-config-file self.cfg");
+  write("twice.cfg", "log-config-file b.cfg\nlog-config-file b.cfg");
+  write("b.cfg", "log-level /b info");
+  write("c.cfg", "log-level /c info");
+  write("a-includes-c.cfg", "log-config-file c.cfg");
+  write("b-includes-c.cfg", "log-config-file ./sub/../c.cfg");
+  fs::create_directory("sub");
+  const char* const texts[] = {"log-config-file self.cfg", "log-config-file twice.cfg",
+                               "log-config-file a-includes-c.cfg\nlog-config-file b-includes-c.cfg"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    ConfigurationRun run;
+    try {
+      parseOptions(run, text);
+      ADD_FAILURE() << "no error";
+    } catch (const InvalidConfigurationException& e) {
+      EXPECT_STREQ(e.what(), "Circular configuration files");
+    }
+  }
+}
+
+TEST_F(ConfigFiles, ReadsAChainOf101FilesAndRefusesThe102ndEvenIfOptionalAndMissing) {
+  for (int i = 1; i <= 101; ++i) {
+    const std::string next = i < 101 ? "log-config-file f" + std::to_string(i + 1) + ".cfg" : "";
+    write("f" + std::to_string(i) + ".cfg", "log-level /f" + std::to_string(i) + " info\n" + next);
+  }
+  readConfigFile(run_, "f1.cfg", false);
+  EXPECT_EQ(run_.filesRead.size(), 101u);
+  EXPECT_TRUE(hasLevel("/f1"));
+  EXPECT_TRUE(hasLevel("/f101"));
+
+  write("f101.cfg", "log-level /f101 info\nlog-config-file f102.cfg optional");
+  run_ = ConfigurationRun{};
+  EXPECT_EQ(failure("f1.cfg"), "Too many configuration files");
+  EXPECT_EQ(run_.filesRead.size(), 101u);
+}
+
+TEST_F(ConfigFiles, MissingFilesFailUnlessOptional) {
+  readConfigFile(run_, "missing.cfg", true);
+  readConfigFile(run_, "no-such-dir/missing.cfg", true);
+  parseOptions(run_, "log-config-file missing.cfg optional");
+  EXPECT_TRUE(run_.records.empty());
+  EXPECT_TRUE(run_.filesRead.empty());
+  EXPECT_EQ(failure("missing.cfg"), "Log configuration file \"missing.cfg\" not found");
+  write("plain", "");
+  EXPECT_EQ(failure("plain/missing.cfg"), "Log configuration file \"plain/missing.cfg\" not found");
+  EXPECT_EQ(failure("{EXE_DIR}/qxtest-missing-file.cfg"),
+            "Log configuration file \"{EXE_DIR}/qxtest-missing-file.cfg\" not found");
+}
+
+TEST_F(ConfigFiles, ADirectoryCannotBeOpenedEvenWhenOptional) {
+  fs::create_directory("folder.cfg");
+  EXPECT_EQ(failure("folder.cfg"), "Failed to open log configuration file \"folder.cfg\"");
+  EXPECT_EQ(failure("./folder.cfg/", true), "Failed to open log configuration file \"./folder.cfg/\"");
+  EXPECT_TRUE(run_.filesRead.empty());
+}
+
+TEST_F(ConfigFiles, AByteOrderMarkStaysInFrontOfTheFirstOptionName) {
+  write("bom.cfg", "\xEF\xBB\xBFlog-level /first info\nlog-level /second info\n");
+  readConfigFile(run_, "bom.cfg", false);
+  EXPECT_FALSE(hasLevel("/first"));
+  EXPECT_TRUE(hasLevel("/second"));
+}
+
+TEST_F(ConfigFiles, ContentsEndAtTheFirstNul) {
+  write("nul.cfg", std::string("log-level /before info\n\0log-level /after info\n", 44));
+  readConfigFile(run_, "nul.cfg", false);
+  EXPECT_TRUE(hasLevel("/before"));
+  EXPECT_FALSE(hasLevel("/after"));
+}
+
+TEST_F(ConfigFiles, RelativeNamesInsideFilesAreRelativeToTheWorkingDirectory) {
+  fs::create_directory("sub");
+  write("sub/outer.cfg", "log-config-file inner.cfg");
+  write("sub/inner.cfg", "log-level /wrong info");
+  write("inner.cfg", "log-level /right info");
+  readConfigFile(run_, "sub/outer.cfg", false);
+  EXPECT_TRUE(hasLevel("/right"));
+  EXPECT_FALSE(hasLevel("/wrong"));
+}
+
+TEST_F(ConfigFiles, ANameSetInAFileStaysAfterIt) {
+  write("name.cfg", "log-name dev");
+  parseOptions(run_, "log-config-file name.cfg\nlog-level net debug");
+  EXPECT_TRUE(hasLevel("/dev/net"));
+}
+
+TEST_F(ConfigFiles, AnErrorInAnIncludedFileEndsTheWholeParse) {
+  write("bad.cfg", "log-level /x loud");
+  try {
+    parseOptions(run_, "log-config-file bad.cfg\nlog-level /after info");
+    ADD_FAILURE() << "no error";
+  } catch (const InvalidConfigurationException& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Invalid argument 'loud' for log-level option.", 0), 0u) << e.what();
+  }
+  EXPECT_FALSE(hasLevel("/after"));
+}
+
+TEST_F(ConfigFiles, TheExecutableDirectoryPrefixNeedsAForwardSlash) {
+  fs::create_directory("{EXE_DIR}");
+  write("{EXE_DIR}\\x.cfg", "log-level /literal info");
+  readConfigFile(run_, "{EXE_DIR}\\x.cfg", false);
+  EXPECT_TRUE(hasLevel("/literal"));
+  EXPECT_TRUE(fs::equivalent(run_.filesRead.at(0), dir_.path() / "{EXE_DIR}\\x.cfg"));
+}
+
+TEST_F(ConfigFiles, TheExecutableDirectoryPrefixNamesTheTestsOwnDirectory) {
+  const fs::path executableDirectory = QX_TEST_EXECUTABLE_DIR;
+  ASSERT_FALSE(getExecutableDirectory().empty());
+  EXPECT_TRUE(fs::equivalent(getExecutableDirectory(), executableDirectory));
+
+  const std::string name = "qxtest-" + dir_.path().filename().string() + ".cfg";
+  write(executableDirectory / name, "log-level /beside info");
+  readConfigFile(run_, "{EXE_DIR}/" + name, false);
+  EXPECT_TRUE(hasLevel("/beside"));
+  EXPECT_TRUE(fs::equivalent(run_.filesRead.at(0), executableDirectory / name));
+  fs::remove(executableDirectory / name);
+}
+
+TEST_F(ConfigFiles, AnEmptyNameCannotBeMadeAbsolute) {
+  EXPECT_THROW(readConfigFile(run_, "", true), fs::filesystem_error);
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// Configuration through the C interface: the store of configured settings,
+// first-wins across runs, re-application, and the creators with options.
+#include <QuorvixLog.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "interface/ClientSupport.h"
+#include "support/TempDir.h"
+
+using namespace qxtest;
+
+namespace {
+
+class Configuration : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(init(), QX_LOG_RESULT_OK); }
+
+  // The option text with the temporary directory in front of every "@".
+  std::string withDir(std::string_view text) const {
+    std::string out;
+    for (char c : text) out += c == '@' ? dir.path().string() + "/" : std::string(1, c);
+    return out;
+  }
+
+  QX_LOG_Logger* createWithOptions(std::string_view name, std::string_view options, int expected) {
+    QX_LOG_Logger* logger = nullptr;
+    EXPECT_EQ(QX_LOG_Logger_CreateWithOptions(name.data(), name.size(), options.data(), options.size(), &logger),
+              expected)
+        << lastError();
+    return logger;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(Configuration, StoredSettingsReachLoggersMadeLater) {
+  ASSERT_EQ(configure("log-level /a/b debug"), QX_LOG_RESULT_OK);
+  QX_LOG_Logger* ab = nullptr;
+  ASSERT_EQ(QX_LOG_Logger_Create("a/b", 3, &ab), QX_LOG_RESULT_OK);
+  EXPECT_EQ(levelOf(ab), QX_LOG_LEVEL_DEBUG);
+  // Its parent was made on the way and has no stored level: the default.
+  EXPECT_EQ(levelOf(get("a")), QX_LOG_LEVEL_INFO);
+
+  // Also after the configured node died and is made again.
+  ASSERT_EQ(QX_LOG_Logger_SetLogLevel(ab, QX_LOG_LEVEL_ERROR, false), QX_LOG_RESULT_OK);
+  ASSERT_EQ(QX_LOG_Logger_Free(ab), QX_LOG_RESULT_OK);
+  ASSERT_EQ(QX_LOG_Logger_Free(get("a")), QX_LOG_RESULT_OK);
+  ASSERT_EQ(get("a/b"), nullptr);
+  EXPECT_EQ(levelOf(getOrCreate("a/b")), QX_LOG_LEVEL_DEBUG);
+}
+
+TEST_F(Configuration, FirstValueWinsAndEveryMentionReappliesIt) {
+  ASSERT_EQ(configure("log-level /a info"), QX_LOG_RESULT_OK);
+  QX_LOG_Logger* a = getOrCreate("a");
+  EXPECT_EQ(levelOf(a), QX_LOG_LEVEL_INFO);
+  ASSERT_EQ(QX_LOG_Logger_SetLogLevel(a, QX_LOG_LEVEL_ERROR, false), QX_LOG_RESULT_OK);
+
+  ASSERT_EQ(configure("log-level /a warning"), QX_LOG_RESULT_OK);
+  EXPECT_EQ(levelOf(a), QX_LOG_LEVEL_INFO);
+
+  ASSERT_EQ(QX_LOG_Logger_SetLogLevel(a, QX_LOG_LEVEL_ERROR, false), QX_LOG_RESULT_OK);
+  ASSERT_EQ(configure("log-console /a off"), QX_LOG_RESULT_OK);
+  EXPECT_EQ(levelOf(a), QX_LOG_LEVEL_INFO);
+
+  // A run that does not mention "/a" leaves it alone.
+  ASSERT_EQ(QX_LOG_Logger_SetLogLevel(a, QX_LOG_LEVEL_ERROR, false), QX_LOG_RESULT_OK);
+  ASSERT_EQ(configure("log-level /b trace"), QX_LOG_RESULT_OK);
+  EXPECT_EQ(levelOf(a), QX_LOG_LEVEL_ERROR);
+}
+
+TEST_F(Configuration, TheStoreMergesFieldByField) {
+  ASSERT_EQ(configure(withDir("log-file /a @x.log")), QX_LOG_RESULT_OK);
+  ASSERT_EQ(configure(withDir("log-file /a @y.log rotate 300 2")), QX_LOG_RESULT_OK);
+  QX_LOG_Logger* a = getOrCreate("a");
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(logText(a, QX_LOG_LEVEL_INFO, "a line of some length to fill the file"), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("x.1.log")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("x.3.log")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("y.log")));
+  EXPECT_LE(std::filesystem::file_size(dir.file("x.log")), 300u);
+}
+
+TEST_F(Configuration, RootIsConfiguredThroughSlash) {
+  ASSERT_EQ(configure("log-level debug"), QX_LOG_RESULT_OK);
+  EXPECT_EQ(levelOf(get("")), QX_LOG_LEVEL_DEBUG);
+}
+
+TEST_F(Configuration, CreatorOptionsReferToTheNewLoggerAndItsDescendants) {
+  QX_LOG_Logger* dev = createWithOptions("dev", withDir("log-level debug\nlog-file net @dev-net.log"), 0);
+  ASSERT_NE(dev, nullptr);
+  EXPECT_EQ(levelOf(dev), QX_LOG_LEVEL_DEBUG);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("dev-net.log")));
+  QX_LOG_Logger* net = getOrCreate("dev/net");
+  ASSERT_EQ(logText(net, QX_LOG_LEVEL_INFO, "over the wire"), 0);
+  flushOutputs(net);
+  EXPECT_EQ(linesEndingWith(dir.file("dev-net.log"), "[/dev/net] over the wire").size(), 1u)
+      << readFile(dir.file("dev-net.log"));
+
+  // The same with a leading separator, and through GetOrCreate on an existing
+  // logger: first-wins for the level, the new field applies.
+  QX_LOG_Logger* again = nullptr;
+  const std::string options = "log-level error\nlog-console on";
+  ASSERT_EQ(QX_LOG_Logger_GetOrCreateWithOptions("/dev", 4, options.data(), options.size(), &again), 0);
+  EXPECT_EQ(again, dev);
+  EXPECT_EQ(levelOf(dev), QX_LOG_LEVEL_DEBUG);
+}
+
+TEST_F(Configuration, CreatorsNeverTouchTheEnforcementFlag) {
+  QX_LOG_Logger* e = createWithOptions("e", "log-enforce-init true", 0);
+  ASSERT_EQ(QX_LOG_Logger_Free(e), QX_LOG_RESULT_OK);
+  ASSERT_EQ(QX_LOG_Deinit(), QX_LOG_RESULT_OK);
+  QX_LOG_Logger* logger = nullptr;
+  EXPECT_EQ(QX_LOG_Logger_Get("e", 1, &logger), QX_LOG_RESULT_OK);
+}
+
+TEST_F(Configuration, CreatorsWithOptionsThatDoNotParseLeaveNoHandle) {
+  const std::string bad = "log-level verbose\nlog-level loud";
+  QX_LOG_Logger* const untouched = reinterpret_cast<QX_LOG_Logger*>(0x1);
+  QX_LOG_Logger* logger = untouched;
+  EXPECT_EQ(QX_LOG_Logger_CreateWithOptions("p", 1, bad.data(), bad.size(), &logger),
+            QX_LOG_RESULT_INVALID_CONFIGURATION);
+  EXPECT_EQ(QX_LOG_Logger_GetOrCreateWithOptions("p", 1, bad.data(), bad.size(), &logger),
+            QX_LOG_RESULT_INVALID_CONFIGURATION);
+  EXPECT_EQ(logger, untouched);
+  EXPECT_EQ(get("p"), nullptr);
+
+  QX_LOG_Logger* parent = getOrCreate("parent");
+  EXPECT_EQ(QX_LOG_Logger_CreateSubLoggerWithOptions(parent, "c", 1, bad.data(), bad.size(), &logger),
+            QX_LOG_RESULT_INVALID_CONFIGURATION);
+  EXPECT_EQ(logger, untouched);
+  // Nothing held the new node, so it is gone again; nothing was stored.
+  EXPECT_EQ(get("parent/c"), nullptr);
+  EXPECT_EQ(levelOf(getOrCreate("parent/c")), QX_LOG_LEVEL_INFO);
+}
+
+TEST_F(Configuration, SubLoggerOptionsUseTheNewFullName) {
+  QX_LOG_Logger* parent = getOrCreate("stage");
+  QX_LOG_Logger* motor = nullptr;
+  const std::string options = "log-level trace\nlog-level axis error";
+  ASSERT_EQ(QX_LOG_Logger_CreateSubLoggerWithOptions(parent, "motor", 5, options.data(), options.size(), &motor),
+            0)
+      << lastError();
+  EXPECT_EQ(fullName(motor), "/stage/motor");
+  EXPECT_EQ(levelOf(motor), QX_LOG_LEVEL_TRACE);
+  EXPECT_EQ(levelOf(getOrCreate("stage/motor/axis")), QX_LOG_LEVEL_ERROR);
+}
+
+TEST_F(Configuration, AnEmptyComponentFailsOnlyWhenTheLoggerPathExists) {
+  ASSERT_EQ(configure("log-level a//b info"), QX_LOG_RESULT_OK);
+  getOrCreate("a");
+  EXPECT_EQ(configure("log-level a//b info"), QX_LOG_RESULT_INVALID_NAME);
+  EXPECT_EQ(lastError(), "The logger name \"/a//b\" contains consecutive hierarchy separators");
+}
+
+TEST_F(Configuration, RotationRefusalsAreGenericErrorsWithTheirTexts) {
+  struct Case {
+    const char* options;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"log-file /a @x.log rotate 0 3", "rotating sink constructor: max_size arg cannot be zero"},
+      {"log-file /b @y.log rotate 100 200001", "rotating sink constructor: max_files arg cannot exceed 200000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    ASSERT_EQ(configure(withDir(c.options)), QX_LOG_RESULT_OK);  // no logger yet: stored only
+  }
+  QX_LOG_Logger* logger = nullptr;
+  EXPECT_EQ(QX_LOG_Logger_Create("a", 1, &logger), QX_LOG_RESULT_ERROR);
+  EXPECT_EQ(lastError(), cases[0].message);
+  EXPECT_EQ(logger, nullptr);
+  EXPECT_EQ(QX_LOG_Logger_GetOrCreate("b", 1, &logger), QX_LOG_RESULT_ERROR);
+  EXPECT_EQ(lastError(), cases[1].message);
+
+  // With the logger in place the configuration call itself fails.
+  QX_LOG_Logger* c = getOrCreate("c");
+  EXPECT_EQ(configure(withDir("log-level /c debug\nlog-file /c @z.log rotate 0 3")), QX_LOG_RESULT_ERROR);
+  EXPECT_EQ(lastError(), cases[0].message);
+  // The fields before the failing one are set.
+  EXPECT_EQ(levelOf(c), QX_LOG_LEVEL_DEBUG);
+}
+
+TEST_F(Configuration, ConfigureFromFileReadsTheFile) {
+  const std::string file = dir.file("app.cfg");
+  {
+    FILE* out = fopen(file.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    fputs("log-level /app warning\nlog-enforce-init\n", out);
+    fclose(out);
+  }
+  ASSERT_EQ(QX_LOG_ConfigureFromFile(file.data(), file.size(), false), QX_LOG_RESULT_OK) << lastError();
+  EXPECT_EQ(levelOf(getOrCreate("app")), QX_LOG_LEVEL_WARNING);
+
+  const std::string missing = dir.file("missing.cfg");
+  EXPECT_EQ(QX_LOG_ConfigureFromFile(missing.data(), missing.size(), true), QX_LOG_RESULT_OK);
+  EXPECT_EQ(QX_LOG_ConfigureFromFile(missing.data(), missing.size(), false), QX_LOG_RESULT_INVALID_CONFIGURATION);
+  EXPECT_EQ(lastError(), "Log configuration file \"" + missing + "\" not found");
+}
+
+}  // namespace

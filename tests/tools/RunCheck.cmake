@@ -1,0 +1,37 @@
+cmake_minimum_required(VERSION 3.16)
+# Runs quorvixlog-check in the test source folder and compares its outcome.
+#   -DTOOL=<exe> -DEMULATOR=<runner or empty> -DSOURCE_DIR=<this folder>
+#   -DARGS=<;-list> -DEXPECT_RC=<n>
+#   -DEXPECT_STDOUT=<file whose text the whole output must equal>  (optional)
+#   -DEXPECT_STDERR=<text the error output must contain>           (optional)
+#   -DEXPECT_IN_STDOUT=<text the output must contain>              (optional)
+# Absolute fixture paths in the output read "<FIXTURES>".
+execute_process(COMMAND ${EMULATOR} ${TOOL} ${ARGS}
+  WORKING_DIRECTORY ${SOURCE_DIR}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(REPLACE "${SOURCE_DIR}/fixtures" "<FIXTURES>" out "${out}")
+set(failures "")
+if(NOT rc STREQUAL EXPECT_RC)
+  string(APPEND failures "exit status ${rc}, expected ${EXPECT_RC}\n")
+endif()
+if(DEFINED EXPECT_STDOUT)
+  file(READ ${SOURCE_DIR}/${EXPECT_STDOUT} expected)
+  if(NOT out STREQUAL expected)
+    string(APPEND failures "output differs from ${EXPECT_STDOUT}:\n--- got\n${out}--- expected\n${expected}")
+  endif()
+endif()
+if(DEFINED EXPECT_STDERR)
+  string(FIND "${err}" "${EXPECT_STDERR}" at)
+  if(at EQUAL -1)
+    string(APPEND failures "error output lacks '${EXPECT_STDERR}':\n${err}")
+  endif()
+endif()
+if(DEFINED EXPECT_IN_STDOUT)
+  string(FIND "${out}" "${EXPECT_IN_STDOUT}" at)
+  if(at EQUAL -1)
+    string(APPEND failures "output lacks '${EXPECT_IN_STDOUT}':\n${out}")
+  endif()
+endif()
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
