@@ -123,8 +123,8 @@ TEST_F(ConfigFiles, AByteOrderMarkStaysInFrontOfTheFirstOptionName) {
 }
 
 TEST_F(ConfigFiles, ContentsEndAtTheFirstNul) {
-  write("nul.cfg", std::string("log-level /before info\n\0log-level /after info\n", 44));
-  readConfigFile(run_, "nul.cfg", false);
+  write("stops-at-nul.cfg", std::string("log-level /before info\n\0log-level /after info\n", 44));
+  readConfigFile(run_, "stops-at-nul.cfg", false);
   EXPECT_TRUE(hasLevel("/before"));
   EXPECT_FALSE(hasLevel("/after"));
 }

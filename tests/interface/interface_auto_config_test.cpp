@@ -4,6 +4,7 @@
 #include <QuorvixLog.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,9 +17,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* childMarker = "QX_TEST_AUTO_CONFIG_CHILD";
+// An argument rather than an environment variable: the command runs in the
+// system's shell, and only a plain argument list reads the same in all of them.
+constexpr const char* childMarker = "--qx-auto-config-child";
 
-bool runningAsChild() { return std::getenv(childMarker) != nullptr; }
+bool runningAsChild() {
+  const auto& arguments = ::testing::internal::GetArgvs();
+  return std::find(arguments.begin(), arguments.end(), childMarker) != arguments.end();
+}
 
 // A child leaves this file beside itself, so that a parent can tell a run
 // child from a filter that matched nothing.
@@ -41,8 +47,8 @@ int runChildBeside(const TempDir& dir, const std::string& childCase) {
       fs::copy_file(entry.path(), dir.path() / name);
     }
   }
-  const std::string command = std::string(childMarker) + "=1 \"" + copy.string() +
-                              "\" --gtest_filter=AutoConfigChild." + childCase;
+  const std::string command =
+      "\"" + copy.string() + "\" " + childMarker + " --gtest_filter=AutoConfigChild." + childCase;
   const int status = std::system(command.c_str());
   EXPECT_TRUE(fs::exists(dir.path() / childRanFile)) << command;
   return status;

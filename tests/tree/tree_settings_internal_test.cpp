@@ -6,6 +6,7 @@
 #include <memory>
 #include <regex>
 
+#include "support/CapturedOutput.h"
 #include "support/FileLines.h"
 #include "tree/LogLines.h"
 #include "support/TempDir.h"
@@ -184,13 +185,13 @@ TEST(ConsoleOutput, EnabledTwiceWritesEachRecordOnce) {
   node->setConsoleOutputEnabled(true, false);
   node->setConsoleOutputEnabled(true, false);
   getOrCreateLogger("c/d")->setConsoleOutputEnabled(true, false);  // own value equal to the inherited one
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
+  qxtest::CapturedOutput capturedOut(stdout);
+  qxtest::CapturedOutput capturedErr(stderr);
   node->logMessage(Level::Info, "info line");
   node->logMessage(Level::Warning, "warning line");
   getOrCreateLogger("c/d")->logMessage(Level::Info, "child line");
-  const std::string out = ::testing::internal::GetCapturedStdout();
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string err = capturedErr.bytes();
+  const std::string out = capturedOut.bytes();
   EXPECT_TRUE(matches(out,
                       "\\[Info    \\] [^\r]* \\[/c\\] info line\r\n"
                       "\\[Warning \\] [^\r]* \\[/c\\] warning line\r\n"
@@ -204,13 +205,13 @@ TEST(ConsoleOutput, ClearBringsBackTheInheritedSwitch) {
   const auto child = getOrCreateLogger("p/c");
   parent->setConsoleOutputEnabled(true, false);
   child->setConsoleOutputEnabled(false, false);
-  ::testing::internal::CaptureStdout();
+  qxtest::CapturedOutput capturedOut(stdout);
   child->logMessage(Level::Info, "silent");
   child->clearConsoleOutputEnabled(false);
   child->logMessage(Level::Info, "heard");
   parent->setConsoleOutputEnabled(false, true);
   child->logMessage(Level::Info, "silent again");
-  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string out = capturedOut.bytes();
   EXPECT_TRUE(matches(out, "\\[Info    \\] [^\r]* \\[/p/c\\] heard\r\n")) << out;
 }
 
