@@ -5,7 +5,9 @@
 // do-nothing function. The difference is the library's share: the node's
 // distribution sink, the LogEntry copies and the client adapter.
 //
-//   bench_callback --benchmark_filter=. (medians over the repetitions)
+//   bench_callback --benchmark_enable_random_interleaving=true
+// prints the medians of 9 repetitions; interleaving the repetitions of both
+// sides keeps a busy machine from favouring one of them.
 #include <benchmark/benchmark.h>
 
 #include <functional>

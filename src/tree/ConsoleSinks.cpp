@@ -2,7 +2,7 @@
 
 #include <spdlog/sinks/sink.h>
 
-#include "interface/LogLevels.h"
+#include "tree/SpdlogLevel.h"
 #include "platform/DebuggerOutputSink.h"
 #include "platform/StandardStreamSinks.h"
 
@@ -13,7 +13,7 @@ std::vector<std::shared_ptr<spdlog::sinks::sink>> makeConsoleSinks() {
   std::vector<std::shared_ptr<spdlog::sinks::sink>> sinks;
   sinks.push_back(Platform::makeStandardOutputSink());
   auto errors = Platform::makeStandardErrorSink();
-  errors->set_level(static_cast<spdlog::level::level_enum>(Level::Warning));
+  errors->set_level(spdlogLevel(Level::Warning));
   sinks.push_back(std::move(errors));
   if (auto debugger = Platform::makeDebuggerOutputSink()) sinks.push_back(std::move(debugger));
   return sinks;

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <regex>
 #include <string>
 
 #include "QuorvixLog.h"
@@ -130,6 +129,11 @@ TEST_F(CallbackDelivery, CallbackSinkUsesDefaultLocalTimeLayout) {
   QX_LOG_Logger* root = getLogger("");
   QX_LOG_Logger* pump = getLogger("plant/pump");
   ASSERT_EQ(QX_LOG_Logger_AddSink(root, sink), QX_LOG_RESULT_OK);  // reaches the living subtree
+  QX_LOG_Logger* seal = getLogger("plant/pump/seal");                 // made later: copies it
+  // Changing the loggers' other outputs must leave the sink's own layout alone.
+  CallbackProbe other;
+  ASSERT_EQ(QX_LOG_Logger_SetMessageCallback(pump, &CallbackProbe::deliver, &other, nullptr, true), QX_LOG_RESULT_OK);
+  ASSERT_EQ(QX_LOG_Logger_SetLogLevel(pump, QX_LOG_LEVEL_VERBOSE, true), QX_LOG_RESULT_OK);
 
   struct Case {
     QX_LOG_Logger* logger;
@@ -140,6 +144,7 @@ TEST_F(CallbackDelivery, CallbackSinkUsesDefaultLocalTimeLayout) {
   const Case cases[] = {
       {root, QX_LOG_LEVEL_INFO, "from the root", "] [Info    ] from the root\r\n"},  // no name part
       {pump, QX_LOG_LEVEL_CRITICAL, "dry run", "] [/plant/pump] [Critical] dry run\r\n"},
+      {seal, QX_LOG_LEVEL_VERBOSE, "leak check", "] [/plant/pump/seal] [Verbose ] leak check\r\n"},
   };
   for (const auto& c : cases) {
     const auto countBefore = probe.entries().size();
@@ -156,8 +161,11 @@ TEST_F(CallbackDelivery, CallbackSinkUsesDefaultLocalTimeLayout) {
     EXPECT_EQ(entry.formattedMessage, "[" + localText(entry.time) + c.expectedTail) << c.text;
   }
 
+  EXPECT_EQ(other.messages(), (std::vector<std::string>{"dry run", "leak check"}));
+
   QX_LOG_Logger_RemoveSink(root, sink);
   QX_LOG_Sink_Free(sink);
+  QX_LOG_Logger_Free(seal);
   QX_LOG_Logger_Free(pump);
   QX_LOG_Logger_Free(root);
 }

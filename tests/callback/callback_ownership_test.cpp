@@ -101,6 +101,24 @@ TEST_F(CallbackOwnership, RecursiveSetReplacesChildrenCallbacks) {
   }
 }
 
+TEST_F(CallbackOwnership, RecursiveClearReleasesEveryOwnCallbackOfTheSubtree) {
+  CallbackProbe parentProbe;
+  CallbackProbe childProbe;
+  CallbackProbe grandchildProbe;
+  QX_LOG_Logger* parent = getLogger("kiln");
+  QX_LOG_Logger* child = getLogger("kiln/door");
+  QX_LOG_Logger* grandchild = getLogger("kiln/door/latch");
+  setCallback(parent, parentProbe);
+  setCallback(child, childProbe);
+  setCallback(grandchild, grandchildProbe);
+
+  ASSERT_EQ(QX_LOG_Logger_ClearMessageCallback(parent, true), QX_LOG_RESULT_OK);
+  for (const CallbackProbe* probe : {&parentProbe, &childProbe, &grandchildProbe}) EXPECT_EQ(probe->freed(), 1);
+  logText(grandchild, QX_LOG_LEVEL_ERROR, "nobody listens");
+  for (const CallbackProbe* probe : {&parentProbe, &childProbe, &grandchildProbe}) EXPECT_TRUE(probe->entries().empty());
+  for (auto* logger : {grandchild, child, parent}) QX_LOG_Logger_Free(logger);
+}
+
 TEST_F(CallbackOwnership, LastLoggerToGoReleasesItsMessageCallback) {
   CallbackProbe probe;
   QX_LOG_Logger* parent = getLogger("oven");
@@ -144,6 +162,25 @@ TEST_F(CallbackOwnership, SinkIsReleasedByWhicheverHolderGoesLast) {
     ASSERT_EQ(QX_LOG_Sink_Free(sink), QX_LOG_RESULT_OK);
     EXPECT_EQ(probe.freed(), 1);
     QX_LOG_Logger_Free(logger);
+    EXPECT_EQ(probe.freed(), 1);
+  }
+  {
+    SCOPED_TRACE("removed from a descendant only: the parent delivers and holds it until it goes");
+    CallbackProbe probe;
+    QX_LOG_Sink* sink = createSink(probe);
+    QX_LOG_Logger* parent = getLogger("silo");
+    QX_LOG_Logger* child = getLogger("silo/gate");
+    ASSERT_EQ(QX_LOG_Logger_AddSink(parent, sink), QX_LOG_RESULT_OK);
+    ASSERT_EQ(QX_LOG_Logger_RemoveSink(child, sink), QX_LOG_RESULT_OK);
+    EXPECT_EQ(probe.freed(), 0);
+    ASSERT_EQ(QX_LOG_Sink_Free(sink), QX_LOG_RESULT_OK);
+    EXPECT_EQ(probe.freed(), 0);  // the parent still holds it
+    logText(parent, QX_LOG_LEVEL_INFO, "parent only");
+    logText(child, QX_LOG_LEVEL_INFO, "not delivered");
+    EXPECT_EQ(probe.messages(), std::vector<std::string>{"parent only"});
+    QX_LOG_Logger_Free(parent);  // the child keeps its parent node alive
+    EXPECT_EQ(probe.freed(), 0);
+    QX_LOG_Logger_Free(child);
     EXPECT_EQ(probe.freed(), 1);
   }
   {
