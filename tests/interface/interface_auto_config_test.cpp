@@ -4,7 +4,6 @@
 #include <QuorvixLog.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,13 +16,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An argument rather than an environment variable: the command runs in the
-// system's shell, and only a plain argument list reads the same in all of them.
+// Left in the arguments by the test framework, which ignores flags it does not
+// know.
 constexpr const char* childMarker = "--qx-auto-config-child";
 
 bool runningAsChild() {
-  const auto& arguments = ::testing::internal::GetArgvs();
-  return std::find(arguments.begin(), arguments.end(), childMarker) != arguments.end();
+  for (const std::string& argument : ::testing::internal::GetArgvs()) {
+    if (argument == childMarker) return true;
+  }
+  return false;
 }
 
 // A child leaves this file beside itself, so that a parent can tell a run
