@@ -40,8 +40,8 @@ struct ReleaseCounter {
   }
 };
 
-// Console lines end in CR LF; the captured text is read back in text mode on
-// Windows, where the CR is lost, hence "\r?\n" in the console patterns.
+// Console lines end in CR LF on every system; CapturedOutput gives back the
+// bytes as written.
 bool matches(const std::string& text, const std::string& pattern) {
   return std::regex_match(text, std::regex(pattern));
 }
