@@ -43,7 +43,9 @@ bool pathExists(const std::filesystem::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) return true;
   const int error = errno;
-  if (error == ENOENT || error == ENOTDIR) return false;
+  // ENAMETOOLONG: a name that can name no file, as an invalid name is on
+  // Windows.
+  if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) return false;
   throw std::filesystem::filesystem_error("exists", path, std::error_code(error, std::generic_category()));
 }
 
