@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "config/ConfigFileReader.h"
 #include "config/ExecutableDirectory.h"
@@ -209,6 +210,13 @@ TEST_F(ConfigFiles, TheExecutableDirectoryPrefixNamesTheTestsOwnDirectory) {
   EXPECT_TRUE(hasLevel("/beside"));
   EXPECT_TRUE(fs::equivalent(run_.filesRead.at(0), executableDirectory / name));
   fs::remove(executableDirectory / name);
+}
+
+// Cut at the NUL, the name would read a.cfg.
+TEST_F(ConfigFiles, ANameWithANulInsideNamesNoFile) {
+  write("a.cfg", "log-level /a info");
+  EXPECT_THROW(readConfigFile(run_, std::string("a.cfg\0b", 7), true), std::system_error);
+  EXPECT_TRUE(run_.records.empty());
 }
 
 TEST_F(ConfigFiles, AnEmptyNameCannotBeMadeAbsolute) {

@@ -32,8 +32,13 @@ bool isRegularFile(int fd) {
 
 }  // namespace
 
-// Linux file names are bytes; only "/" separates components.
-std::filesystem::path pathFromNarrow(std::string_view name) { return std::filesystem::path(std::string(name)); }
+// Linux file names are bytes; only "/" separates components. A NUL would cut
+// the name short at the system call and so name another file.
+std::filesystem::path pathFromNarrow(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos)
+    throw std::system_error(std::make_error_code(std::errc::invalid_argument), "file name conversion");
+  return std::filesystem::path(std::string(name));
+}
 
 std::filesystem::path absolutePath(const std::filesystem::path& path) {
   return std::filesystem::absolute(path).lexically_normal();
