@@ -327,12 +327,22 @@ QX_LOG_API int QX_LOG_Logger_ClearImportantOutputFilename(QX_LOG_Logger* logger,
  *  descendants that inherit it deliver every record to callback, with the
  *  library's line format (UTC) in formattedMessage. A null callback means "no
  *  callback", overriding an inherited one; userData and freeUserData are then
- *  ignored. freeUserData (may be null) runs exactly once, when the callback is
- *  replaced, cleared or its last logger goes; a replaced callback's free
- *  function has run before this call returns. */
+ *  ignored. freeUserData runs exactly once, when the callback is replaced,
+ *  cleared or its last logger goes; a replaced callback's free function has
+ *  run before this call returns. freeUserData may be null: the release then
+ *  calls nothing. Ownership of userData: a null logger
+ *  (QX_LOG_RESULT_INVALID_ARGUMENT) leaves it with the caller; any later
+ *  failure has already released it (freeUserData called once) or left it
+ *  with a callback that is in place, released as above. A free function
+ *  run by a set or clear runs on that thread with the logger's lock held: it
+ *  must not call the library for loggers of that subtree. */
 QX_LOG_API int QX_LOG_Logger_SetMessageCallback(QX_LOG_Logger* logger, QX_LOG_MessageCallback callback,
                                                 void* userData, QX_LOG_FreeUserDataFunction freeUserData,
                                                 bool recursive);
+/** Drops the logger's own message callback (or own "no callback"): it and the
+ *  descendants that inherit from it take the parent's again. With recursive,
+ *  the living descendants' own callbacks are dropped too. Each dropped
+ *  callback's freeUserData has run before this call returns. */
 QX_LOG_API int QX_LOG_Logger_ClearMessageCallback(QX_LOG_Logger* logger, bool recursive);
 
 /* ================================================================ logging */
@@ -350,16 +360,23 @@ QX_LOG_API int QX_LOG_Logger_ShouldLog(QX_LOG_Logger* logger, QX_LOG_LogLevel le
 
 /** Creates a callback sink around callback and hands out its handle. Attach it
  *  with QX_LOG_Logger_AddSink. It formats with the default local-time layout
- *  "[date time.ms] [name] [level] message". A null callback returns
- *  QX_LOG_RESULT_INVALID_ARGUMENT (no message, *sink untouched, freeUserData
- *  not called). freeUserData (may be null) runs exactly once, when the last
- *  holder of the sink lets go; also when creation fails. Guarded, needs init. */
+ *  "[date time.ms] [name] [level] message" ("[name] " left out for the root).
+ *  A null callback returns QX_LOG_RESULT_INVALID_ARGUMENT (no message, *sink
+ *  untouched, freeUserData not called). freeUserData runs exactly once, when
+ *  the last holder of the sink lets go (the handle, or the last logger it is
+ *  attached to); if creation fails after the arguments were accepted, it has
+ *  run once before the error code is returned. freeUserData may be null: the
+ *  release then calls nothing. Refused calls (QX_LOG_RESULT_INVALID_ARGUMENT,
+ *  QX_LOG_RESULT_NOT_INITIALIZED, QX_LOG_RESULT_CALLED_FROM_TREE_CHANGE_CALLBACK)
+ *  never call it: userData stays the caller's. Guarded, needs init. */
 QX_LOG_API int QX_LOG_Sink_CreateCallbackSink(QX_LOG_MessageCallback callback, void* userData,
                                               QX_LOG_FreeUserDataFunction freeUserData, QX_LOG_Sink** sink);
 
 /** Releases one reference of the sink handle. Does not detach the sink from
- *  loggers: remove it there first to stop delivery. An unregistered handle
- *  gives QX_LOG_RESULT_INVALID_ARGUMENT. Guarded, needs init. */
+ *  loggers: remove it there first to stop delivery. The sink's freeUserData
+ *  runs here when no logger holds the sink any more, else when the last one
+ *  lets go. A null or unregistered handle (never created, or already freed)
+ *  gives QX_LOG_RESULT_INVALID_ARGUMENT with a message. Guarded, needs init. */
 QX_LOG_API int QX_LOG_Sink_Free(QX_LOG_Sink* sink);
 
 /** Adds the sink to the logger and all its living descendants; loggers made

@@ -3,6 +3,7 @@
 // logger exists.
 #include "config/ConfiguredSettings.h"
 #include "interface/LibraryState.h"
+#include "metadata/MetadataStore.h"
 #include "tree/TreeHooks.h"
 
 namespace QuorvixLog {
@@ -23,7 +24,7 @@ TreeHooks libraryTreeHooks() {
 
   hooks.applyStoredSettings = &applyStoredSettings;
 
-  // outputFileHeader: set by the metadata store.
+  hooks.outputFileHeader = [] { return MetadataStore::instance().headerText(); };
 
   return hooks;
 }

@@ -1,0 +1,273 @@
+// The C interface side by side with raw spdlog set up the same way, in one
+// run: logging through a handle to a plain file, to the console (standard
+// output redirected to a file), a rejected message, and the cost of making
+// many loggers and of a recursive setting over them. This program links the
+// shared library, so every library figure includes a call into it.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <spdlog/details/os.h>
+#include <spdlog/logger.h>
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "QuorvixLog.h"
+
+namespace {
+
+// Bytes in use on the C heap (glibc), which the library's allocations reach.
+long long heapBytesInUse() { return static_cast<long long>(mallinfo2().uordblks); }
+
+}  // namespace
+
+namespace {
+
+constexpr const char* linePattern = "[%l] [%Y-%m-%dT%H:%M:%S.%F] [%P:%t] [%n] %v";
+constexpr std::string_view message = "value 12345 reached the threshold of the stage motor axis";
+
+const std::filesystem::path& benchDirectory() {
+  static const std::filesystem::path dir = [] {
+    std::random_device seed;
+    auto path = std::filesystem::temp_directory_path() / ("qx-bench-" + std::to_string(seed()));
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  return dir;
+}
+
+std::string benchFile(const std::string& name) { return (benchDirectory() / name).string(); }
+
+std::shared_ptr<spdlog::logger> rawLogger(const std::string& name, spdlog::sink_ptr sink) {
+  auto logger = std::make_shared<spdlog::logger>(name, std::move(sink));
+  logger->set_formatter(
+      std::make_unique<spdlog::pattern_formatter>(linePattern, spdlog::pattern_time_type::utc, "\r\n"));
+  logger->set_level(spdlog::level::trace);
+  return logger;
+}
+
+QX_LOG_Logger* libraryLogger(std::string_view name) {
+  QX_LOG_Logger* logger = nullptr;
+  if (QX_LOG_Logger_GetOrCreate(name.data(), name.size(), &logger) != QX_LOG_RESULT_OK) std::abort();
+  return logger;
+}
+
+// ---------------------------------------------------------------- plain file
+
+spdlog::logger& rawFileLogger() {
+  static auto logger = rawLogger("/bench/raw", std::make_shared<spdlog::sinks::basic_file_sink_mt>(benchFile("raw.log")));
+  return *logger;
+}
+
+QX_LOG_Logger* libraryFileLogger() {
+  static QX_LOG_Logger* logger = [] {
+    QX_LOG_Logger* made = libraryLogger("bench/file");
+    const std::string file = benchFile("library.log");
+    if (QX_LOG_Logger_SetOutputFilename(made, file.data(), file.size(), false) != 0) std::abort();
+    return made;
+  }();
+  return logger;
+}
+
+void File_RawSpdlog(benchmark::State& state) {
+  spdlog::logger& logger = rawFileLogger();
+  for (auto _ : state) logger.log(spdlog::level::info, message);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void File_Library(benchmark::State& state) {
+  QX_LOG_Logger* logger = libraryFileLogger();
+  for (auto _ : state) QX_LOG_Logger_Log(logger, QX_LOG_LEVEL_INFO, message.data(), message.size());
+  state.SetItemsProcessed(state.iterations());
+}
+
+// ------------------------------------------------ console redirected to a file
+
+// Points standard output at a file for the benchmark's loop; the report that
+// follows goes to the real standard output again.
+class StdoutToFile {
+ public:
+  explicit StdoutToFile(const std::string& file) {
+    std::fflush(stdout);
+    saved_ = dup(STDOUT_FILENO);
+    const int target = open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    dup2(target, STDOUT_FILENO);
+    close(target);
+  }
+  ~StdoutToFile() {
+    std::fflush(stdout);
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+void Console_RawSpdlog(benchmark::State& state) {
+  static auto logger = rawLogger("/bench/console", std::make_shared<spdlog::sinks::stdout_sink_mt>());
+  StdoutToFile redirect(benchFile("raw-console.log"));
+  for (auto _ : state) logger->log(spdlog::level::info, message);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void Console_Library(benchmark::State& state) {
+  static QX_LOG_Logger* logger = [] {
+    QX_LOG_Logger* made = libraryLogger("bench/console");
+    if (QX_LOG_Logger_SetConsoleOutputEnabled(made, true, false) != 0) std::abort();
+    return made;
+  }();
+  StdoutToFile redirect(benchFile("library-console.log"));
+  for (auto _ : state) QX_LOG_Logger_Log(logger, QX_LOG_LEVEL_INFO, message.data(), message.size());
+  state.SetItemsProcessed(state.iterations());
+}
+
+// ---------------------------------------------------------- rejected message
+
+spdlog::logger& rawRejectingLogger() {
+  static auto logger = [] {
+    auto made = rawLogger("/bench/rejecting", std::make_shared<spdlog::sinks::basic_file_sink_mt>(benchFile("r.log")));
+    made->set_level(spdlog::level::err);
+    return made;
+  }();
+  return *logger;
+}
+
+QX_LOG_Logger* libraryRejectingLogger() {
+  static QX_LOG_Logger* logger = [] {
+    QX_LOG_Logger* made = libraryLogger("bench/rejecting");
+    const std::string file = benchFile("rejecting.log");
+    if (QX_LOG_Logger_SetOutputFilename(made, file.data(), file.size(), false) != 0) std::abort();
+    if (QX_LOG_Logger_SetLogLevel(made, QX_LOG_LEVEL_ERROR, false) != 0) std::abort();
+    return made;
+  }();
+  return logger;
+}
+
+void Rejected_RawShouldLog(benchmark::State& state) {
+  spdlog::logger& logger = rawRejectingLogger();
+  for (auto _ : state) benchmark::DoNotOptimize(logger.should_log(spdlog::level::debug));
+}
+
+void Rejected_RawLog(benchmark::State& state) {
+  spdlog::logger& logger = rawRejectingLogger();
+  for (auto _ : state) logger.log(spdlog::level::debug, message);
+}
+
+void Rejected_LibraryLog(benchmark::State& state) {
+  QX_LOG_Logger* logger = libraryRejectingLogger();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(QX_LOG_Logger_Log(logger, QX_LOG_LEVEL_DEBUG, message.data(), message.size()));
+  }
+}
+
+void Rejected_LibraryShouldLog(benchmark::State& state) {
+  QX_LOG_Logger* logger = libraryRejectingLogger();
+  bool pass = true;
+  for (auto _ : state) {
+    QX_LOG_Logger_ShouldLog(logger, QX_LOG_LEVEL_DEBUG, &pass);
+    benchmark::DoNotOptimize(pass);
+  }
+}
+
+// ------------------------------------------------------------- many loggers
+
+std::vector<std::string> distinctNames(std::size_t count) {
+  std::vector<std::string> names;
+  names.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) names.push_back("many/group" + std::to_string(i % 100) + "/node" + std::to_string(i));
+  return names;
+}
+
+void freeAll(std::vector<QX_LOG_Logger*>& loggers) {
+  for (QX_LOG_Logger* logger : loggers) QX_LOG_Logger_Free(logger);
+  loggers.clear();
+}
+
+// Time per call grows with nothing but the name's length: the total is linear.
+void GetOrCreate_DistinctNames(benchmark::State& state) {
+  const auto names = distinctNames(static_cast<std::size_t>(state.range(0)));
+  std::vector<QX_LOG_Logger*> loggers;
+  loggers.reserve(names.size());
+  for (auto _ : state) {
+    for (const std::string& name : names) loggers.push_back(libraryLogger(name));
+    state.PauseTiming();
+    freeAll(loggers);
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void SetLogLevelRecursive_OnRoot(benchmark::State& state) {
+  const auto names = distinctNames(static_cast<std::size_t>(state.range(0)));
+  std::vector<QX_LOG_Logger*> loggers;
+  for (const std::string& name : names) loggers.push_back(libraryLogger(name));
+  QX_LOG_Logger* root = libraryLogger("");
+  QX_LOG_LogLevel level = QX_LOG_LEVEL_DEBUG;
+  for (auto _ : state) {
+    QX_LOG_Logger_SetLogLevel(root, level, true);
+    level = level == QX_LOG_LEVEL_DEBUG ? QX_LOG_LEVEL_INFO : QX_LOG_LEVEL_DEBUG;
+  }
+  QX_LOG_Logger_SetLogLevel(root, QX_LOG_LEVEL_INFO, false);
+  QX_LOG_Logger_Free(root);
+  freeAll(loggers);
+  state.SetComplexityN(state.range(0));
+}
+
+// Heap bytes per logger node (name, spdlog logger, distribution sink, handle
+// record and registry entries), for nodes that inherit everything.
+void MemoryPerNode(benchmark::State& state) {
+  const auto names = distinctNames(static_cast<std::size_t>(state.range(0)));
+  std::vector<QX_LOG_Logger*> loggers;
+  loggers.reserve(names.size());
+  libraryLogger("many");  // the intermediate nodes are not counted
+  for (int group = 0; group < 100; ++group) loggers.push_back(libraryLogger("many/group" + std::to_string(group)));
+  double perNode = 0;
+  for (auto _ : state) {
+    std::vector<QX_LOG_Logger*> made;
+    made.reserve(names.size());
+    const long long before = heapBytesInUse();
+    for (const std::string& name : names) made.push_back(libraryLogger(name));
+    perNode = static_cast<double>(heapBytesInUse() - before) / static_cast<double>(names.size());
+    freeAll(made);
+  }
+  freeAll(loggers);
+  state.counters["bytes_per_node"] = perNode;
+}
+
+}  // namespace
+
+BENCHMARK(File_RawSpdlog)->Threads(1)->Threads(4)->UseRealTime()->MinTime(0.5);
+BENCHMARK(File_Library)->Threads(1)->Threads(4)->UseRealTime()->MinTime(0.5);
+BENCHMARK(Console_RawSpdlog)->MinTime(0.5);
+BENCHMARK(Console_Library)->MinTime(0.5);
+BENCHMARK(Rejected_RawShouldLog);
+BENCHMARK(Rejected_RawLog);
+BENCHMARK(Rejected_LibraryShouldLog);
+BENCHMARK(Rejected_LibraryLog);
+BENCHMARK(GetOrCreate_DistinctNames)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(SetLogLevelRecursive_OnRoot)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(MemoryPerNode)->Arg(10000)->Iterations(3);
+
+int main(int argc, char** argv) {
+  const char* options = "log-auto-config-file false";
+  if (QX_LOG_Init(options, std::char_traits<char>::length(options)) != QX_LOG_RESULT_OK) return 1;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ignored;
+  std::filesystem::remove_all(benchDirectory(), ignored);
+  return 0;
+}

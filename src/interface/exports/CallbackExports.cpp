@@ -1,0 +1,54 @@
+// Exports of callback sinks and message callbacks.
+#include <memory>
+
+#include "QuorvixLog.h"
+#include "callback/ClientCallback.h"
+#include "callback/SpdCallbackSink.h"
+#include "interface/Arguments.h"
+#include "interface/Frames.h"
+
+using namespace QuorvixLog;
+
+extern "C" {
+
+QX_LOG_API int QX_LOG_Sink_CreateCallbackSink(QX_LOG_MessageCallback callback, void* userData,
+                                              QX_LOG_FreeUserDataFunction freeUserData, QX_LOG_Sink** sink) {
+  return libraryInitFrame([&](LibraryState& state) {
+    if (callback == nullptr) return QX_LOG_RESULT_INVALID_ARGUMENT;
+    QX_LOG_Sink*& handle = required(sink, "sink");
+    handle = state.sinkHandles.acquire(makeClientCallbackSink(callback, userData, freeUserData));
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Sink_Free(QX_LOG_Sink* sink) {
+  return libraryInitFrame([&](LibraryState& state) {
+    if (!state.sinkHandles.isRegistered(&required(sink, "sink"))) {
+      throw InvalidArgumentException("Invalid argument: sink is not a registered sink handle");
+    }
+    // A copy: releasing the last count destroys the record that holds the field.
+    const std::shared_ptr<spdlog::sinks::sink> object = sink->sink;
+    state.sinkHandles.release(object);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_SetMessageCallback(QX_LOG_Logger* logger, QX_LOG_MessageCallback callback,
+                                                void* userData, QX_LOG_FreeUserDataFunction freeUserData,
+                                                bool recursive) {
+  return boundaryFrame([&] {
+    LoggerImpl& node = *required(logger, "logger").logger;
+    node.setMessageCallback(callback ? makeClientCallback(callback, userData, freeUserData) : MessageCallback(),
+                            recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_ClearMessageCallback(QX_LOG_Logger* logger, bool recursive) {
+  return boundaryFrame([&] {
+    required(logger, "logger").logger->clearMessageCallback(recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+}  // extern "C"

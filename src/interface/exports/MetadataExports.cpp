@@ -1,0 +1,57 @@
+// Exports of thread names, display names and user metadata. They take no
+// library lock and check no initialisation, so they work before it and inside
+// tree change callbacks.
+#include <string>
+
+#include "QuorvixLog.h"
+#include "interface/Arguments.h"
+#include "interface/Frames.h"
+#include "metadata/MetadataStore.h"
+#include "platform/ThreadId.h"
+
+using namespace QuorvixLog;
+
+extern "C" {
+
+QX_LOG_API int QX_LOG_Logger_SetDisplayName(QX_LOG_Logger* logger, const char* name, size_t nameLength) {
+  return boundaryFrame([&] {
+    const QX_LOG_Logger& handle = required(logger, "logger");
+    MetadataStore::instance().addRecord(
+        DisplayNameRecord{LoggerReference(handle.logger), std::string(textArgument(name, nameLength, "name"))});
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_SetUserMetadata(QX_LOG_Logger* logger, const char* key, size_t keyLength,
+                                             const char* value, size_t valueLength) {
+  return boundaryFrame([&] {
+    const QX_LOG_Logger& handle = required(logger, "logger");
+    MetadataStore::instance().addRecord(UserMetadataRecord{LoggerReference(handle.logger),
+                                                           std::string(textArgument(key, keyLength, "key")),
+                                                           std::string(textArgument(value, valueLength, "value"))});
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_SetThreadName(uint64_t threadId, const char* name, size_t nameLength) {
+  return boundaryFrame([&] {
+    MetadataStore::instance().addRecord(
+        ThreadNameRecord{threadId, std::string(textArgument(name, nameLength, "name"))});
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_SetCurrentThreadName(const char* name, size_t nameLength) {
+  return QX_LOG_SetThreadName(Platform::currentThreadId(), name, nameLength);
+}
+
+QX_LOG_API int QX_LOG_ClearThreadName(uint64_t threadId) {
+  return boundaryFrame([&] {
+    MetadataStore::instance().removeThreadName(threadId);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_ClearCurrentThreadName(void) { return QX_LOG_ClearThreadName(Platform::currentThreadId()); }
+
+}  // extern "C"

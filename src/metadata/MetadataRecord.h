@@ -1,0 +1,62 @@
+// The three kinds of metadata record, their texts and identities.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "tree/LoggerImpl.h"
+
+namespace QuorvixLog {
+
+// A record of a logger refers to it weakly, so that the store never keeps a
+// logger alive. Its own name (which never changes) is copied in, so that a
+// header can be rendered without ever owning the logger: owning it there could
+// make the header the last owner, and destroying a logger under the store's
+// lock would take locks in the wrong order.
+struct LoggerReference {
+  explicit LoggerReference(const LoggerImpl::Ptr& logger);
+
+  bool isAlive() const noexcept { return !logger.expired(); }
+  // Object identity; a destroyed logger never matches a living one.
+  bool refersToSameLogger(const LoggerReference& other) const noexcept;
+
+  std::weak_ptr<LoggerImpl> logger;
+  std::string ownName;
+};
+
+struct UserMetadataRecord {
+  LoggerReference logger;
+  std::string key;
+  std::string value;
+};
+
+struct DisplayNameRecord {
+  LoggerReference logger;
+  std::string displayName;
+};
+
+struct ThreadNameRecord {
+  std::uint64_t threadId;
+  std::string name;
+};
+
+using MetadataRecord = std::variant<UserMetadataRecord, DisplayNameRecord, ThreadNameRecord>;
+
+// The message text of the record's meta line.
+std::string recordText(const MetadataRecord& record);
+
+// Whether incoming replaces stored: same kind and same identity.
+bool hasSameIdentity(const MetadataRecord& stored, const MetadataRecord& incoming) noexcept;
+
+// The logger whose live line carries the record: its own logger, or the root
+// for thread names. Empty for a logger that no longer exists.
+LoggerImpl::Ptr emittingLogger(const MetadataRecord& record);
+
+// The name field of the record's header line (the root's, empty, for thread
+// names), or nothing when its logger no longer exists.
+const std::string* headerLoggerName(const MetadataRecord& record) noexcept;
+
+}  // namespace QuorvixLog

@@ -1,0 +1,44 @@
+// The process-wide store of metadata records. Setting a record logs it at once
+// as a meta line and keeps it, so that every newly opened output file can
+// start with all records in force (headerText).
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "metadata/MetadataRecord.h"
+
+namespace QuorvixLog {
+
+class MetadataStore {
+ public:
+  // Made on first use (thread-safe); lives until the library is unloaded.
+  static MetadataStore& instance();
+
+  // Logs the record's meta line through its logger (the logger's level filter
+  // applies), then stores it, replacing a record of the same identity in its
+  // place, or appending it. The caller holds the record's logger alive.
+  void addRecord(MetadataRecord record);
+
+  // Forgets the name of threadId, if any; logs nothing.
+  void removeThreadName(std::uint64_t threadId);
+
+  // Every stored record of a living logger, in store order, as a complete meta
+  // line in the library's format, stamped with the current time and thread and
+  // named with the logger's own (short) name. Empty for an empty store.
+  std::string headerText() const;
+
+  MetadataStore(const MetadataStore&) = delete;
+  MetadataStore& operator=(const MetadataStore&) = delete;
+
+ private:
+  MetadataStore() = default;
+
+  // Always the last lock taken: nothing is logged while it is held.
+  mutable std::mutex mutex_;
+  std::vector<MetadataRecord> records_;
+};
+
+}  // namespace QuorvixLog

@@ -1,0 +1,86 @@
+// Write failures and vanished directories, which need Linux's /dev/full and
+// its leave to remove directories that hold open files.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "callback/SpdCallbackSink.h"
+#include "support/TempDir.h"
+#include "tree/LogLines.h"
+#include "tree/LoggerImpl.h"
+
+using namespace QuorvixLog;
+using qxtest::messagesIn;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+// Every write to /dev/full fails once the stream's buffer must go out. The
+// error reaches spdlog's handler on standard error; the sink before the file
+// in the node receives every record, and so does another node's file.
+TEST(FileFaultsLinux, WritesThatFailAreReportedAndLoggingGoesOn) {
+  qxtest::TempDir dir;
+  std::vector<std::string> before;
+  std::vector<std::string> after;
+  const auto node = getOrCreateLogger("full");
+  const auto other = getOrCreateLogger("other");
+  node->setMessageCallback([&before](const LogEntry& entry) { before.push_back(entry.message); }, false);
+  node->setOutputFilename("/dev/full", false);
+  node->addSink(std::make_shared<SpdCallbackSink<std::mutex>>(
+      [&after](const LogEntry& entry) { after.push_back(entry.message); }));
+  other->setOutputFilename(dir.file("other.log"), false);
+
+  ::testing::internal::CaptureStderr();
+  const std::string big(1000, 'x');
+  constexpr int count = 40;
+  for (int i = 0; i < count; ++i) {
+    node->logMessage(Level::Info, big);
+    other->logMessage(Level::Info, std::to_string(i));
+  }
+  node->logMessage(Level::Meta, "meta");
+  other->logMessage(Level::Meta, "done");
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_THAT(errors, HasSubstr("***] ["));
+  EXPECT_THAT(errors, HasSubstr("] [/full] {Failed writing to file /dev/full"));
+  EXPECT_EQ(before.size(), count + 1u);
+  EXPECT_LT(after.size(), count + 1u);  // the failing file stops the records it failed on
+  EXPECT_GT(after.size(), 0u);
+  EXPECT_EQ(messagesIn(dir.file("other.log")).size(), count + 1u);
+}
+
+TEST(FileFaultsLinux, FailedFlushOfAMetaRecordIsReported) {
+  const auto node = getOrCreateLogger("full");
+  node->setOutputFilename("/dev/full", false);
+  ::testing::internal::CaptureStderr();
+  node->logMessage(Level::Meta, "short");
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("[/full] {Failed flush to file /dev/full"));
+}
+
+// The open files live on without a name; a file named again after it was
+// dropped is made afresh, directories included, and a rotating sink makes
+// it again at its next rotation.
+TEST(FileFaultsLinux, RemovedLogDirectoryComesBackWhenTheFileIsOpenedAgain) {
+  qxtest::TempDir dir;
+  const std::string plain = dir.file("logs/plain.log");
+  const std::string rotating = dir.file("logs/rot.log");
+  const auto a = getOrCreateLogger("a");
+  const auto b = getOrCreateLogger("b");
+  a->setOutputFilename(plain, false);
+  b->setRotatingOutputFilename(rotating, 150, 2, false, false);
+  a->logMessage(Level::Meta, "before");
+  std::filesystem::remove_all(dir.file("logs"));
+  ::testing::internal::CaptureStderr();
+  a->logMessage(Level::Meta, "into the removed file");
+  for (int i = 1; i <= 3; ++i) b->logMessage(Level::Meta, "rot " + std::to_string(i));
+  a->clearOutputFilename(false);
+  a->setOutputFilename(plain, false);
+  a->logMessage(Level::Meta, "after");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_THAT(messagesIn(plain), ElementsAre("after"));
+  EXPECT_THAT(messagesIn(rotating), ElementsAre("rot 3"));
+}
+
+}  // namespace
