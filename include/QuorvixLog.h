@@ -141,9 +141,16 @@ typedef void (*QX_LOG_MessageCallback)(void* userData, const char* loggerName, i
 typedef void (*QX_LOG_FreeUserDataFunction)(void* userData);
 
 /** Told of a logger's creation or removal. name is the fully qualified name,
- *  NUL-terminated, valid during the call ("" for the root). Runs with the
- *  library lock held: guarded functions called from inside it return
- *  QX_LOG_RESULT_CALLED_FROM_TREE_CHANGE_CALLBACK. */
+ *  NUL-terminated, valid during the call ("" for the root, which is only ever
+ *  reported by the replay of existing loggers). Runs with the library lock
+ *  held (a creation also with the parent's lock): guarded functions called
+ *  from inside it return QX_LOG_RESULT_CALLED_FROM_TREE_CHANGE_CALLBACK;
+ *  logging, metadata and the settings of loggers other than the new one's
+ *  ancestors work. A removal can also be reported on a thread that pushes a
+ *  setting through a logger whose handle another thread just freed, then
+ *  without the library lock, and even nested inside another tree change
+ *  callback of that thread when the callback pushed the setting. Must not wait
+ *  for a thread that calls a guarded function, and must not throw. */
 typedef void (*QX_LOG_LoggerTreeCallback)(void* userData, const char* name, size_t nameLength);
 
 QX_LOG_BEGIN_DECLS
@@ -416,8 +423,11 @@ QX_LOG_API int QX_LOG_SubscribeToLoggerTreeChanges(void* userData, QX_LOG_Logger
                                                    bool notifyExisting, uint32_t* subscriptionId);
 
 /** Removes a subscription; an unknown id gives QX_LOG_RESULT_INVALID_ARGUMENT
- *  and "Could not find logger tree subscription id <id>". Guarded (does not
- *  need init). */
+ *  and "Could not find logger tree subscription id <id>". Returns only after
+ *  any call of the subscription's callbacks running on another thread has
+ *  returned, so userData may be released then (the library never releases
+ *  it). Subscriptions still registered at unload are dropped without any call.
+ *  Guarded (does not need init). */
 QX_LOG_API int QX_LOG_UnsubscribeFromLoggerTreeChanges(uint32_t subscriptionId);
 
 QX_LOG_END_DECLS

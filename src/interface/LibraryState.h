@@ -15,7 +15,8 @@ struct LibraryState {
   bool initEnforced = false;
   HandleRegistry<QX_LOG_Logger, LoggerImpl> loggerHandles;
   HandleRegistry<QX_LOG_Sink, spdlog::sinks::sink> sinkHandles;
-  TreeSubscriptions subscriptions;
+  // Never destroyed with the state, only cleared (see treeSubscriptions).
+  TreeSubscriptions& subscriptions = treeSubscriptions();
 
   LibraryState() = default;
   LibraryState(const LibraryState&) = delete;

@@ -7,7 +7,9 @@ thread_local bool insideTreeChangeCallback = false;
 
 bool inTreeChangeCallback() noexcept { return insideTreeChangeCallback; }
 
-TreeChangeCallbackScope::TreeChangeCallbackScope() noexcept { insideTreeChangeCallback = true; }
-TreeChangeCallbackScope::~TreeChangeCallbackScope() { insideTreeChangeCallback = false; }
+TreeChangeCallbackScope::TreeChangeCallbackScope() noexcept : outer_(insideTreeChangeCallback) {
+  insideTreeChangeCallback = true;
+}
+TreeChangeCallbackScope::~TreeChangeCallbackScope() { insideTreeChangeCallback = outer_; }
 
 }  // namespace QuorvixLog

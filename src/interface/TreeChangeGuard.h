@@ -1,19 +1,25 @@
 // The per-thread flag that is set while this thread runs a tree change
-// callback. Guarded exports refuse on such a thread: it holds libraryMutex,
-// which is not recursive.
+// callback. A tree change callback runs with libraryMutex held (and, for a
+// creation, the parent node's lock), and libraryMutex is not recursive, so
+// every export that takes it must refuse on such a thread before it locks
+// (refuseInsideTreeChangeCallback in Frames.h).
 #pragma once
 
 namespace QuorvixLog {
 
 bool inTreeChangeCallback() noexcept;
 
-// Sets the flag for its lifetime.
+// Sets the flag for its lifetime and then restores the value it found. Only a
+// removal notification ever opens one inside another (see TreeSubscriptions.h).
 class TreeChangeCallbackScope {
  public:
   TreeChangeCallbackScope() noexcept;
   ~TreeChangeCallbackScope();
   TreeChangeCallbackScope(const TreeChangeCallbackScope&) = delete;
   TreeChangeCallbackScope& operator=(const TreeChangeCallbackScope&) = delete;
+
+ private:
+  bool outer_;
 };
 
 }  // namespace QuorvixLog

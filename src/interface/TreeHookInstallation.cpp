@@ -3,19 +3,12 @@
 // logger exists.
 #include "config/ConfiguredSettings.h"
 #include "interface/LibraryState.h"
+#include "interface/TreeNotifications.h"
 #include "metadata/MetadataStore.h"
 #include "tree/TreeHooks.h"
 
 namespace QuorvixLog {
 namespace {
-
-void notifyLoggerCreated(std::string_view fullyQualifiedName) {
-  libraryState().subscriptions.notifyCreated(fullyQualifiedName);
-}
-
-void notifyLoggerRemoved(std::string_view fullyQualifiedName) noexcept {
-  libraryState().subscriptions.notifyRemoved(fullyQualifiedName);
-}
 
 TreeHooks libraryTreeHooks() {
   TreeHooks hooks;

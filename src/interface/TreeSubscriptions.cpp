@@ -1,8 +1,8 @@
 #include "interface/TreeSubscriptions.h"
 
 #include <algorithm>
-#include <atomic>
 #include <string>
+#include <utility>
 
 #include "interface/Assertions.h"
 #include "interface/TreeChangeGuard.h"
@@ -10,65 +10,139 @@
 namespace QuorvixLog {
 namespace {
 
-void notifyAll(const TreeSubscriptions::List& list, QX_LOG_LoggerTreeCallback TreeSubscription::*event,
-               std::string_view name) {
-  // The callback gets a NUL-terminated copy: a view into the node's name is
-  // terminated too, but the copy keeps this code independent of that.
-  const std::string text(name);
-  for (const TreeSubscription& subscription : list) {
-    QX_LOG_LoggerTreeCallback callback = subscription.*event;
-    if (!callback) continue;
-    assertInvariant(!inTreeChangeCallback(), "tree change notification from inside a tree change callback");
-    TreeChangeCallbackScope scope;
-    callback(subscription.userData, text.c_str(), text.size());
-  }
+void assertOutsideTreeChangeCallback() noexcept {
   assertInvariant(!inTreeChangeCallback(), "tree change notification from inside a tree change callback");
+}
+
+void callWithFlagSet(QX_LOG_LoggerTreeCallback callback, void* userData, std::string_view name) {
+  TreeChangeCallbackScope scope;
+  callback(userData, name.data(), name.size());
+}
+
+bool listHolds(const TreeSubscriptions::List& list, std::uint32_t id) {
+  return std::any_of(list.begin(), list.end(), [id](const TreeSubscription& s) { return s.id == id; });
 }
 
 }  // namespace
 
-std::shared_ptr<TreeSubscriptions::List> TreeSubscriptions::copyOfList() const {
-  auto current = snapshot();
-  return current ? std::make_shared<List>(*current) : std::make_shared<List>();
+void callTreeCallback(QX_LOG_LoggerTreeCallback callback, void* userData, std::string_view name) {
+  assertOutsideTreeChangeCallback();
+  callWithFlagSet(callback, userData, name);
+}
+
+// Holds one snapshot for the length of a notification and keeps it in
+// walked_, so that unsubscribe can wait for it.
+class TreeSubscriptions::Walk {
+ public:
+  explicit Walk(const TreeSubscriptions& owner) : owner_(owner) {
+    std::lock_guard<std::mutex> lock(owner_.mutex_);
+    if (owner_.current_->subscriptions.empty()) return;  // nothing to call, nothing to wait for
+    owner_.walked_.reserve(owner_.walked_.size() + 1);
+    snapshot_ = owner_.current_;
+    if (snapshot_->walkers++ == 0) owner_.walked_.push_back(snapshot_.get());
+  }
+  ~Walk() {
+    if (!snapshot_) return;
+    std::lock_guard<std::mutex> lock(owner_.mutex_);
+    if (--snapshot_->walkers > 0) return;
+    auto& walked = owner_.walked_;
+    walked.erase(std::find(walked.begin(), walked.end(), snapshot_.get()));
+    owner_.walkEnded_.notify_all();
+  }
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
+
+  const List& subscriptions() const noexcept {
+    static const List none;
+    return snapshot_ ? snapshot_->subscriptions : none;
+  }
+
+ private:
+  const TreeSubscriptions& owner_;
+  std::shared_ptr<Snapshot> snapshot_;
+};
+
+TreeSubscriptions::TreeSubscriptions() : current_(std::make_shared<Snapshot>()) {}
+
+std::shared_ptr<TreeSubscriptions::Snapshot> TreeSubscriptions::current() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return current_;
+}
+
+bool TreeSubscriptions::walkedSnapshotHolds(std::uint32_t id) const {
+  return std::any_of(walked_.begin(), walked_.end(), [id](const Snapshot* s) { return listHolds(s->subscriptions, id); });
 }
 
 std::uint32_t TreeSubscriptions::subscribe(void* userData, QX_LOG_LoggerTreeCallback onLoggerCreated,
                                            QX_LOG_LoggerTreeCallback onLoggerRemoved, void* reserved) {
-  auto next = copyOfList();
+  auto next = std::make_shared<Snapshot>();
+  next->subscriptions = current()->subscriptions;
   const std::uint32_t id = nextSubscriptionId_;
-  next->push_back(TreeSubscription{id, userData, onLoggerCreated, onLoggerRemoved, reserved});
+  next->subscriptions.push_back(TreeSubscription{id, userData, onLoggerCreated, onLoggerRemoved, reserved});
   ++nextSubscriptionId_;
-  publish(std::move(next));
+  std::lock_guard<std::mutex> lock(mutex_);
+  current_ = std::move(next);
   return id;
 }
 
 bool TreeSubscriptions::unsubscribe(std::uint32_t id) {
-  auto next = copyOfList();
-  auto found = std::find_if(next->begin(), next->end(), [id](const TreeSubscription& s) { return s.id == id; });
-  if (found == next->end()) return false;
-  next->erase(found);
-  publish(std::move(next));
+  const std::shared_ptr<Snapshot> now = current();
+  const List& list = now->subscriptions;
+  const auto found =
+      std::find_if(list.begin(), list.end(), [id](const TreeSubscription& s) { return s.id == id; });
+  if (found == list.end()) return false;
+  auto next = std::make_shared<Snapshot>();
+  next->subscriptions.reserve(list.size() - 1);
+  next->subscriptions.insert(next->subscriptions.end(), list.begin(), found);
+  next->subscriptions.insert(next->subscriptions.end(), std::next(found), list.end());
+
+  std::unique_lock<std::mutex> lock(mutex_);
+  current_ = std::move(next);
+  walkEnded_.wait(lock, [&] { return !walkedSnapshotHolds(id); });
   return true;
 }
 
-void TreeSubscriptions::clear() noexcept { publish(nullptr); }
+void TreeSubscriptions::clear() noexcept {
+  try {
+    auto empty = std::make_shared<Snapshot>();
+    std::lock_guard<std::mutex> lock(mutex_);
+    current_ = std::move(empty);
+  } catch (...) {
+    // Only at unload, and only out of memory: the list then stays.
+  }
+}
+
+void TreeSubscriptions::notify(QX_LOG_LoggerTreeCallback TreeSubscription::*event, std::string_view name,
+                               bool nested) const {
+  if (!nested) assertOutsideTreeChangeCallback();
+  const Walk walk(*this);
+  if (walk.subscriptions().empty()) return;
+  // The callbacks get a NUL-terminated text of their own.
+  const std::string text(name);
+  for (const TreeSubscription& subscription : walk.subscriptions()) {
+    if (QX_LOG_LoggerTreeCallback callback = subscription.*event) {
+      if (!nested) assertOutsideTreeChangeCallback();
+      callWithFlagSet(callback, subscription.userData, text);
+    }
+  }
+  if (!nested) assertOutsideTreeChangeCallback();
+}
 
 void TreeSubscriptions::notifyCreated(std::string_view fullyQualifiedName) const {
-  if (auto list = snapshot()) notifyAll(*list, &TreeSubscription::onLoggerCreated, fullyQualifiedName);
+  notify(&TreeSubscription::onLoggerCreated, fullyQualifiedName, false);
 }
 
 void TreeSubscriptions::notifyRemoved(std::string_view fullyQualifiedName) const noexcept {
   try {
-    if (auto list = snapshot()) notifyAll(*list, &TreeSubscription::onLoggerRemoved, fullyQualifiedName);
+    notify(&TreeSubscription::onLoggerRemoved, fullyQualifiedName, inTreeChangeCallback());
   } catch (...) {
-    // A node's destruction must go on; the only failure here is memory.
+    // A node's destruction must go on whatever happens here.
   }
 }
 
-std::shared_ptr<const TreeSubscriptions::List> TreeSubscriptions::snapshot() const noexcept {
-  return std::atomic_load(&list_);
+TreeSubscriptions& treeSubscriptions() {
+  static TreeSubscriptions* const subscriptions = new TreeSubscriptions();
+  return *subscriptions;
 }
-
-void TreeSubscriptions::publish(std::shared_ptr<const List> list) noexcept { std::atomic_store(&list_, std::move(list)); }
 
 }  // namespace QuorvixLog

@@ -1,7 +1,9 @@
 cmake_minimum_required(VERSION 3.16)
 # Fails unless every dynamic symbol the library defines is a QX_LOG_ function
-# declared in the public header, and the SONAME carries the major version.
-#   -DLIBRARY=<path> -DHEADER=<path> -DSONAME=<expected>
+# declared in the public header, the library exports and the header declares
+# exactly the functions of the export table, and the SONAME carries the major
+# version.
+#   -DLIBRARY=<path> -DHEADER=<path> -DSONAME=<expected> -DTABLE=<file, one name a line>
 
 find_program(NM nm REQUIRED)
 find_program(OBJDUMP objdump REQUIRED)
@@ -26,6 +28,7 @@ if(NOT result EQUAL 0)
 endif()
 string(REPLACE "\n" ";" lines "${symbols}")
 set(exported 0)
+set(exportedNames "")
 foreach(line ${lines})
   if(line STREQUAL "")
     continue()
@@ -37,11 +40,31 @@ foreach(line ${lines})
   if(NOT CMAKE_MATCH_1 IN_LIST declared)
     message(SEND_ERROR "exported function not declared in the header: ${CMAKE_MATCH_1}")
   endif()
+  list(APPEND exportedNames ${CMAKE_MATCH_1})
   math(EXPR exported "${exported} + 1")
 endforeach()
 if(exported EQUAL 0)
   message(SEND_ERROR "the library exports no QX_LOG_ function")
 endif()
+
+file(STRINGS ${TABLE} table)
+list(LENGTH table tableCount)
+if(NOT tableCount EQUAL 48)
+  message(SEND_ERROR "the export table lists ${tableCount} functions, not 48")
+endif()
+foreach(name ${table})
+  if(NOT name IN_LIST exportedNames)
+    message(SEND_ERROR "function of the export table not exported: ${name}")
+  endif()
+  if(NOT name IN_LIST declared)
+    message(SEND_ERROR "function of the export table not declared in the header: ${name}")
+  endif()
+endforeach()
+foreach(name ${declared})
+  if(NOT name IN_LIST table)
+    message(SEND_ERROR "header declares a function that is not in the export table: ${name}")
+  endif()
+endforeach()
 
 execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dynamic)
 if(NOT dynamic MATCHES "SONAME +${SONAME}\n")
