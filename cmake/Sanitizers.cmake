@@ -1,6 +1,10 @@
 # One sanitizer set per build tree: ASan+UBSan, or TSan.
 if(QX_SANITIZE STREQUAL "address")
   set(_qx_san "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 reports false maybe-uninitialized warnings inside <regex> under ASan.
+    string(APPEND _qx_san " -Wno-maybe-uninitialized")
+  endif()
 elseif(QX_SANITIZE STREQUAL "thread")
   set(_qx_san "-fsanitize=thread -fno-omit-frame-pointer")
 elseif(NOT QX_SANITIZE STREQUAL "")

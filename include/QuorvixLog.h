@@ -214,7 +214,10 @@ QX_LOG_API int QX_LOG_Configure(const char* options, size_t optionsLength);
 QX_LOG_API int QX_LOG_ConfigureFromFile(const char* filename, size_t filenameLength, bool optional);
 
 /** Lists the option names of the option language: *count is 7, *names and
- *  *lengths point to static arrays that never change. Returns 0. */
+ *  *lengths point to static arrays (NUL-terminated names, lengths without the
+ *  NUL) that never change and must not be modified; every call hands out the
+ *  same addresses. A null out-pointer is skipped. Takes no lock, needs no
+ *  init, always returns 0. */
 QX_LOG_API int QX_LOG_GetValidOptions(size_t* count, const char* const** names, const size_t** lengths);
 
 /* ============================================================ the tree */
@@ -391,7 +394,15 @@ QX_LOG_API int QX_LOG_Logger_RemoveSink(QX_LOG_Logger* logger, QX_LOG_Sink* sink
 
 /* =============================================================== metadata
  * Metadata is logged at once as a meta record and stored; every newly opened
- * output file (also after each rotation) starts with all stored records. */
+ * output file (also after each rotation) starts with all stored records
+ * (important files excepted). Setting an item again logs it again and
+ * replaces the stored value in its place. A logger that is switched off logs
+ * nothing but still stores; the items of a destroyed logger leave later
+ * headers. Texts are copied, taken by their length (no NUL needed), may be
+ * empty and may be null when their length is 0; null with a nonzero length
+ * gives QX_LOG_RESULT_INVALID_ARGUMENT. These functions need no
+ * initialisation, take no library lock and work inside tree change
+ * callbacks. */
 
 /** Records the logger's display name ("QuorvixLog.LoggerDisplayName:<name>"). */
 QX_LOG_API int QX_LOG_Logger_SetDisplayName(QX_LOG_Logger* logger, const char* name, size_t nameLength);

@@ -2,6 +2,7 @@
 # Installs the Debian packages that are missing.
 #   install-deps.sh build   what the library and the example client need
 #   install-deps.sh all     also the tests, the Windows build, fuzzing, ABI check
+#   install-deps.sh docs    Doxygen for the optional API reference target
 # As root it runs apt-get; otherwise it lists what is missing and stops.
 set -euo pipefail
 
@@ -16,6 +17,10 @@ if [ "${1:-all}" = all ]; then
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64  # the Windows DLL and its tests
     abigail-tools                   # the ABI check
   )
+fi
+
+if [ "${1:-all}" = docs ]; then
+  packages+=(doxygen)
 fi
 
 missing=()

@@ -2,7 +2,7 @@
 
 #include <spdlog/sinks/stdout_sinks.h>
 
-#include "interface/LogLevels.h"
+#include "tree/SpdlogLevel.h"
 #include "platform/DebuggerOutputSink.h"
 
 namespace QuorvixLog {
@@ -12,7 +12,7 @@ std::vector<std::shared_ptr<spdlog::sinks::sink>> makeConsoleSinks() {
   std::vector<std::shared_ptr<spdlog::sinks::sink>> sinks;
   sinks.push_back(std::make_shared<spdlog::sinks::stdout_sink_mt>());
   auto errors = std::make_shared<spdlog::sinks::stderr_sink_mt>();
-  errors->set_level(static_cast<spdlog::level::level_enum>(Level::Warning));
+  errors->set_level(spdlogLevel(Level::Warning));
   sinks.push_back(std::move(errors));
   if (auto debugger = Platform::makeDebuggerOutputSink()) sinks.push_back(std::move(debugger));
   return sinks;

@@ -9,13 +9,11 @@
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 
-#include "interface/LogLevels.h"
+#include "tree/SpdlogLevel.h"
 #include "tree/TreeHooks.h"
 
 namespace QuorvixLog {
 namespace {
-
-using SinkPtr = std::shared_ptr<spdlog::sinks::sink>;
 
 struct FileSinkCache {
   std::mutex mutex;
@@ -46,14 +44,14 @@ spdlog::file_event_handlers outputFileHandlers() {
   return handlers;
 }
 
-std::size_t sizeArgument(std::uint64_t value) {
+std::size_t rotatingSizeArgument(std::uint64_t value) {
   // Saturates where size_t is narrower (never on 64-bit targets); the rotating
   // sink refuses file counts above 200000 by itself.
   if (value > std::numeric_limits<std::size_t>::max()) return std::numeric_limits<std::size_t>::max();
   return static_cast<std::size_t>(value);
 }
 
-void makeImportant(spdlog::sinks::sink& sink) { sink.set_level(static_cast<spdlog::level::level_enum>(Level::Warning)); }
+void makeImportant(spdlog::sinks::sink& sink) { sink.set_level(spdlogLevel(Level::Warning)); }
 
 }  // namespace
 
@@ -68,8 +66,9 @@ SinkPtr getRotatingFileSink(std::string_view filename, std::uint64_t maxSize, st
                             bool rotateOnOpen) {
   static FileSinkCache cache;
   return cachedSink(cache, filename, [&](const std::string& name) {
-    return std::make_shared<spdlog::sinks::rotating_file_sink_mt>(name, sizeArgument(maxSize), sizeArgument(maxFiles),
-                                                                  rotateOnOpen, outputFileHandlers());
+    return std::make_shared<spdlog::sinks::rotating_file_sink_mt>(name, rotatingSizeArgument(maxSize),
+                                                                  rotatingSizeArgument(maxFiles), rotateOnOpen,
+                                                                  outputFileHandlers());
   });
 }
 
@@ -86,8 +85,8 @@ SinkPtr getImportantRotatingFileSink(std::string_view filename, std::uint64_t ma
                                      bool rotateOnOpen) {
   static FileSinkCache cache;
   return cachedSink(cache, filename, [&](const std::string& name) {
-    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(name, sizeArgument(maxSize),
-                                                                       sizeArgument(maxFiles), rotateOnOpen);
+    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(name, rotatingSizeArgument(maxSize),
+                                                                       rotatingSizeArgument(maxFiles), rotateOnOpen);
     makeImportant(*sink);
     return sink;
   });

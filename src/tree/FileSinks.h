@@ -11,6 +11,8 @@ class sink;
 
 namespace QuorvixLog {
 
+using SinkPtr = std::shared_ptr<spdlog::sinks::sink>;
+
 // Each factory keeps a cache of weak references keyed by the exact file name
 // (no path normalisation: "log.txt" and "./log.txt" are two sinks), guarded
 // by a mutex of its own. A living sink for the name is returned as it is,

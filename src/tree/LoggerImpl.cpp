@@ -9,12 +9,13 @@
 
 #include "interface/Exceptions.h"
 #include "tree/DefaultFormatter.h"
+#include "tree/SpdlogLevel.h"
 #include "tree/TreeHooks.h"
 
 namespace QuorvixLog {
 namespace {
 
-std::string qualifiedName(const LoggerImpl::Ptr& parent, std::string_view component) {
+std::string childQualifiedName(const LoggerImpl::Ptr& parent, std::string_view component) {
   if (!parent) return std::string();
   std::string name(parent->fullyQualifiedName());
   name += '/';
@@ -22,14 +23,12 @@ std::string qualifiedName(const LoggerImpl::Ptr& parent, std::string_view compon
   return name;
 }
 
-spdlog::level::level_enum spdlogLevel(LogLevel level) { return static_cast<spdlog::level::level_enum>(level); }
-
 }  // namespace
 
 LoggerImpl::LoggerImpl(Ptr parent, std::string_view component)
     : parent_(std::move(parent)),
       name_(component),
-      fullyQualifiedName_(qualifiedName(parent_, component)),
+      fullyQualifiedName_(childQualifiedName(parent_, component)),
       logger_(),
       distSink_(std::make_shared<DistSink>()) {
   logger_ = std::make_shared<spdlog::logger>(fullyQualifiedName_, distSink_);

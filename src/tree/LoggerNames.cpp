@@ -7,7 +7,7 @@
 namespace QuorvixLog {
 namespace {
 
-constexpr char separator = '/';
+constexpr char hierarchySeparator = '/';
 
 bool namesRoot(std::string_view name) { return name.empty() || name == "/"; }
 
@@ -20,9 +20,9 @@ bool namesRoot(std::string_view name) { return name.empty() || name == "/"; }
 
 std::vector<std::string> splitLoggerName(std::string_view name) {
   std::vector<std::string> components;
-  if (!name.empty() && name.front() == separator) name.remove_prefix(1);
+  if (!name.empty() && name.front() == hierarchySeparator) name.remove_prefix(1);
   while (!name.empty()) {
-    const auto end = name.find(separator);
+    const auto end = name.find(hierarchySeparator);
     components.emplace_back(name.substr(0, end));
     if (end == std::string_view::npos) break;
     name.remove_prefix(end + 1);

@@ -21,6 +21,7 @@
 #include "tree/DefaultFormatter.h"
 #include "tree/FileSinks.h"
 #include "tree/LoggerImpl.h"
+#include "tree/SpdlogLevel.h"
 
 namespace QuorvixLog {
 
@@ -34,7 +35,7 @@ struct SettingOps {
     static Value effective(const LoggerImpl& node) { return node.logLevel_.load(); }
     static void change(LoggerImpl& node, Value, Value value) {
       node.logLevel_.store(value);
-      node.logger_->set_level(static_cast<spdlog::level::level_enum>(value));
+      node.logger_->set_level(spdlogLevel(value));
     }
   };
 

@@ -260,3 +260,44 @@ TEST_F(CallbackOwnership, SinkFreeRecognisesHandlesItDoesNotHold) {
 }
 
 }  // namespace
+
+namespace {
+
+int configure(const std::string& options) { return QX_LOG_Configure(options.data(), options.size()); }
+
+TEST(CallbackOwnershipUninitialised, EnforcementRefusesSinkExportsButNotMessageCallbacks) {
+  CallbackProbe existingProbe;
+  QX_LOG_Sink* existing = nullptr;
+  ASSERT_EQ(QX_LOG_Sink_CreateCallbackSink(&CallbackProbe::deliver, &existingProbe, &CallbackProbe::release, &existing),
+            QX_LOG_RESULT_OK);  // without initialisation: only the deprecation warning
+  QX_LOG_Logger* logger = getLogger("enforced");
+  ASSERT_EQ(configure("log-enforce-init true"), QX_LOG_RESULT_OK);
+
+  CallbackProbe refusedProbe;
+  QX_LOG_Sink* const untouched = reinterpret_cast<QX_LOG_Sink*>(&refusedProbe);
+  QX_LOG_Sink* sink = untouched;
+  EXPECT_EQ(QX_LOG_Sink_CreateCallbackSink(nullptr, &refusedProbe, &CallbackProbe::release, &sink),
+            QX_LOG_RESULT_NOT_INITIALIZED);  // before the callback is looked at
+  EXPECT_EQ(QX_LOG_Sink_CreateCallbackSink(&CallbackProbe::deliver, &refusedProbe, &CallbackProbe::release, &sink),
+            QX_LOG_RESULT_NOT_INITIALIZED);
+  EXPECT_EQ(qxtest::lastErrorMessage(), "Call QX_LOG_Init() before accessing loggers.");
+  EXPECT_EQ(sink, untouched);
+  EXPECT_EQ(QX_LOG_Sink_Free(existing), QX_LOG_RESULT_NOT_INITIALIZED);
+  EXPECT_EQ(existingProbe.freed(), 0);  // the refused free kept the handle
+
+  // The message callback exports check nothing of the kind.
+  CallbackProbe settingProbe;
+  EXPECT_EQ(QX_LOG_Logger_SetMessageCallback(logger, &CallbackProbe::deliver, &settingProbe, &CallbackProbe::release,
+                                             false),
+            QX_LOG_RESULT_OK);
+  EXPECT_EQ(QX_LOG_Logger_ClearMessageCallback(logger, false), QX_LOG_RESULT_OK);
+  EXPECT_EQ(settingProbe.freed(), 1);
+
+  ASSERT_EQ(configure(""), QX_LOG_RESULT_OK);
+  EXPECT_EQ(QX_LOG_Sink_Free(existing), QX_LOG_RESULT_OK);
+  EXPECT_EQ(existingProbe.freed(), 1);
+  EXPECT_EQ(refusedProbe.freed(), 0);
+  QX_LOG_Logger_Free(logger);
+}
+
+}  // namespace

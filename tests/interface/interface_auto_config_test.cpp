@@ -16,9 +16,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* childMarker = "QX_TEST_AUTO_CONFIG_CHILD";
+// Left in the arguments by the test framework, which ignores flags it does not
+// know.
+constexpr const char* childMarker = "--qx-auto-config-child";
 
-bool runningAsChild() { return std::getenv(childMarker) != nullptr; }
+bool runningAsChild() {
+  for (const std::string& argument : ::testing::internal::GetArgvs()) {
+    if (argument == childMarker) return true;
+  }
+  return false;
+}
 
 // A child leaves this file beside itself, so that a parent can tell a run
 // child from a filter that matched nothing.
@@ -41,8 +48,8 @@ int runChildBeside(const TempDir& dir, const std::string& childCase) {
       fs::copy_file(entry.path(), dir.path() / name);
     }
   }
-  const std::string command = std::string(childMarker) + "=1 \"" + copy.string() +
-                              "\" --gtest_filter=AutoConfigChild." + childCase;
+  const std::string command =
+      "\"" + copy.string() + "\" " + childMarker + " --gtest_filter=AutoConfigChild." + childCase;
   const int status = std::system(command.c_str());
   EXPECT_TRUE(fs::exists(dir.path() / childRanFile)) << command;
   return status;

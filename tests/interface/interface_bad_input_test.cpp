@@ -186,4 +186,63 @@ TEST_F(BadInput, SettingAndLoggingExports) {
   });
 }
 
+void ignoreRecord(void*, const char*, int, long long, unsigned long long, const char*, const char*) {}
+
+int freedUserData = 0;
+void countFree(void*) { ++freedUserData; }
+
+TEST_F(BadInput, SinkCallbackMetadataAndOptionListExports) {
+  QX_LOG_Sink* sink = nullptr;
+  size_t count = 0;
+  const char* const* names = nullptr;
+  const size_t* lengths = nullptr;
+  runAll({
+      {"CreateCallbackSink null callback", [&] {
+         return QX_LOG_Sink_CreateCallbackSink(nullptr, nullptr, countFree, &sink);
+       }, {invalid}},
+      {"CreateCallbackSink null out", [&] {
+         return QX_LOG_Sink_CreateCallbackSink(ignoreRecord, nullptr, countFree, nullptr);
+       }, {invalid}},
+      {"CreateCallbackSink", [&] { return QX_LOG_Sink_CreateCallbackSink(ignoreRecord, nullptr, countFree, &sink); },
+       {ok}},
+      {"AddSink", [&] { return QX_LOG_Logger_AddSink(logger, sink); }, {ok}},
+      {"AddSink twice", [&] { return QX_LOG_Logger_AddSink(logger, sink); }, {ok}},
+      {"Log huge to the sink", [&] { return QX_LOG_Logger_Log(logger, QX_LOG_LEVEL_ERROR, huge.data(), huge.size()); },
+       {ok}},
+      {"RemoveSink", [&] { return QX_LOG_Logger_RemoveSink(logger, sink); }, {ok}},
+      {"RemoveSink again", [&] { return QX_LOG_Logger_RemoveSink(logger, sink); }, {ok}},
+      {"Sink_Free", [&] { return QX_LOG_Sink_Free(sink); }, {ok}},
+      {"Sink_Free again", [&] { return QX_LOG_Sink_Free(sink); }, {invalid}},
+      {"Sink_Free null", [] { return QX_LOG_Sink_Free(nullptr); }, {invalid}},
+      {"SetMessageCallback null logger", [] {
+         return QX_LOG_Logger_SetMessageCallback(nullptr, ignoreRecord, nullptr, nullptr, false);
+       }, {invalid}},
+      {"SetMessageCallback null callback", [&] {
+         return QX_LOG_Logger_SetMessageCallback(logger, nullptr, nullptr, countFree, true);
+       }, {ok}},
+      {"SetMessageCallback", [&] {
+         return QX_LOG_Logger_SetMessageCallback(logger, ignoreRecord, nullptr, countFree, false);
+       }, {ok}},
+      {"ClearMessageCallback null", [] { return QX_LOG_Logger_ClearMessageCallback(nullptr, false); }, {invalid}},
+      {"ClearMessageCallback", [&] { return QX_LOG_Logger_ClearMessageCallback(logger, true); }, {ok}},
+      {"SetDisplayName null logger", [] { return QX_LOG_Logger_SetDisplayName(nullptr, "d", 1); }, {invalid}},
+      {"SetDisplayName null text", [&] { return QX_LOG_Logger_SetDisplayName(logger, nullptr, 3); }, {invalid}},
+      {"SetDisplayName huge", [&] { return QX_LOG_Logger_SetDisplayName(logger, huge.data(), huge.size()); }, {ok}},
+      {"SetUserMetadata NUL", [&] { return QX_LOG_Logger_SetUserMetadata(logger, withNul.data(), 5, withNul.data(), 5); },
+       {ok}},
+      {"SetUserMetadata null value", [&] { return QX_LOG_Logger_SetUserMetadata(logger, "k", 1, nullptr, 1); },
+       {invalid}},
+      {"SetThreadName null text", [] { return QX_LOG_SetThreadName(1, nullptr, 1); }, {invalid}},
+      {"SetThreadName empty", [] { return QX_LOG_SetThreadName(UINT64_MAX, nullptr, 0); }, {ok}},
+      {"SetCurrentThreadName huge", [&] { return QX_LOG_SetCurrentThreadName(huge.data(), huge.size()); }, {ok}},
+      {"ClearThreadName unknown", [] { return QX_LOG_ClearThreadName(12345); }, {ok}},
+      {"ClearCurrentThreadName", [] { return QX_LOG_ClearCurrentThreadName(); }, {ok}},
+      {"GetValidOptions nulls", [] { return QX_LOG_GetValidOptions(nullptr, nullptr, nullptr); }, {ok, invalid}},
+      {"GetValidOptions", [&] { return QX_LOG_GetValidOptions(&count, &names, &lengths); }, {ok}},
+  });
+  EXPECT_EQ(count, 7u);
+  // The sink was freed and the callback cleared: each user data was released.
+  EXPECT_EQ(freedUserData, 2);
+}
+
 }  // namespace

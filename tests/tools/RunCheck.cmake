@@ -5,11 +5,14 @@ cmake_minimum_required(VERSION 3.16)
 #   -DEXPECT_STDOUT=<file whose text the whole output must equal>  (optional)
 #   -DEXPECT_STDERR=<text the error output must contain>           (optional)
 #   -DEXPECT_IN_STDOUT=<text the output must contain>              (optional)
-# Absolute fixture paths in the output read "<FIXTURES>".
+# Absolute fixture paths in the output read "<FIXTURES>", the tool's own
+# directory "<TOOL_DIR>".
 execute_process(COMMAND ${EMULATOR} ${TOOL} ${ARGS}
   WORKING_DIRECTORY ${SOURCE_DIR}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+get_filename_component(tool_dir ${TOOL} DIRECTORY)
 string(REPLACE "${SOURCE_DIR}/fixtures" "<FIXTURES>" out "${out}")
+string(REPLACE "${tool_dir}" "<TOOL_DIR>" out "${out}")
 set(failures "")
 if(NOT rc STREQUAL EXPECT_RC)
   string(APPEND failures "exit status ${rc}, expected ${EXPECT_RC}\n")

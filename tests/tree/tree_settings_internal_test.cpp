@@ -39,6 +39,8 @@ struct ReleaseCounter {
   }
 };
 
+// Console lines end in CR LF; the captured text is read back in text mode on
+// Windows, where the CR is lost, hence "\r?\n" in the console patterns.
 bool matches(const std::string& text, const std::string& pattern) {
   return std::regex_match(text, std::regex(pattern));
 }
@@ -180,38 +182,40 @@ TEST(MessageCallback, RecursiveSetReplacesTheChildrensOwnCallbacks) {
 }
 
 TEST(ConsoleOutput, EnabledTwiceWritesEachRecordOnce) {
+  // Captured before the console sinks are made: on Windows they keep the
+  // stream handles they find then.
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   const auto node = getOrCreateLogger("c");
   node->setConsoleOutputEnabled(true, false);
   node->setConsoleOutputEnabled(true, false);
   getOrCreateLogger("c/d")->setConsoleOutputEnabled(true, false);  // own value equal to the inherited one
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
   node->logMessage(Level::Info, "info line");
   node->logMessage(Level::Warning, "warning line");
   getOrCreateLogger("c/d")->logMessage(Level::Info, "child line");
   const std::string out = ::testing::internal::GetCapturedStdout();
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(matches(out,
-                      "\\[Info    \\] [^\r]* \\[/c\\] info line\r\n"
-                      "\\[Warning \\] [^\r]* \\[/c\\] warning line\r\n"
-                      "\\[Info    \\] [^\r]* \\[/c/d\\] child line\r\n"))
+                      "\\[Info    \\] [^\r\n]* \\[/c\\] info line\r?\n"
+                      "\\[Warning \\] [^\r\n]* \\[/c\\] warning line\r?\n"
+                      "\\[Info    \\] [^\r\n]* \\[/c/d\\] child line\r?\n"))
       << out;
-  EXPECT_TRUE(matches(err, "\\[Warning \\] [^\r]* \\[/c\\] warning line\r\n")) << err;
+  EXPECT_TRUE(matches(err, "\\[Warning \\] [^\r\n]* \\[/c\\] warning line\r?\n")) << err;
 }
 
 TEST(ConsoleOutput, ClearBringsBackTheInheritedSwitch) {
+  ::testing::internal::CaptureStdout();  // before the console sinks are made
   const auto parent = getOrCreateLogger("p");
   const auto child = getOrCreateLogger("p/c");
   parent->setConsoleOutputEnabled(true, false);
   child->setConsoleOutputEnabled(false, false);
-  ::testing::internal::CaptureStdout();
   child->logMessage(Level::Info, "silent");
   child->clearConsoleOutputEnabled(false);
   child->logMessage(Level::Info, "heard");
   parent->setConsoleOutputEnabled(false, true);
   child->logMessage(Level::Info, "silent again");
   const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(matches(out, "\\[Info    \\] [^\r]* \\[/p/c\\] heard\r\n")) << out;
+  EXPECT_TRUE(matches(out, "\\[Info    \\] [^\r\n]* \\[/p/c\\] heard\r?\n")) << out;
 }
 
 class OutputFileSettings : public ::testing::Test {

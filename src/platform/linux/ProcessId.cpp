@@ -16,7 +16,7 @@ void refreshAfterFork() noexcept {
 
 // The fork handler is registered before the first id is cached: a fork that
 // happens before that finds nothing cached, and the child reads its own id.
-bool startCaching() noexcept {
+bool startCachingProcessId() noexcept {
   ::pthread_atfork(nullptr, nullptr, &refreshAfterFork);
   refreshAfterFork();
   return true;
@@ -25,7 +25,7 @@ bool startCaching() noexcept {
 }  // namespace
 
 std::uint32_t currentProcessId() noexcept {
-  static const bool caching = startCaching();
+  static const bool caching = startCachingProcessId();
   (void)caching;
   return cachedProcessId.load(std::memory_order_relaxed);
 }
