@@ -6,6 +6,7 @@
 #include <memory>
 #include <regex>
 
+#include "support/CapturedOutput.h"
 #include "support/FileLines.h"
 #include "tree/LogLines.h"
 #include "support/TempDir.h"
@@ -39,6 +40,8 @@ struct ReleaseCounter {
   }
 };
 
+// Console lines end in CR LF on every system; CapturedOutput gives back the
+// bytes as written.
 bool matches(const std::string& text, const std::string& pattern) {
   return std::regex_match(text, std::regex(pattern));
 }
@@ -184,19 +187,21 @@ TEST(ConsoleOutput, EnabledTwiceWritesEachRecordOnce) {
   node->setConsoleOutputEnabled(true, false);
   node->setConsoleOutputEnabled(true, false);
   getOrCreateLogger("c/d")->setConsoleOutputEnabled(true, false);  // own value equal to the inherited one
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
+  // Captured after the console sinks exist: they write to the streams as they
+  // are at each record.
+  qxtest::CapturedOutput capturedOut(stdout);
+  qxtest::CapturedOutput capturedErr(stderr);
   node->logMessage(Level::Info, "info line");
   node->logMessage(Level::Warning, "warning line");
   getOrCreateLogger("c/d")->logMessage(Level::Info, "child line");
-  const std::string out = ::testing::internal::GetCapturedStdout();
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string err = capturedErr.bytes();
+  const std::string out = capturedOut.bytes();
   EXPECT_TRUE(matches(out,
-                      "\\[Info    \\] [^\r]* \\[/c\\] info line\r\n"
-                      "\\[Warning \\] [^\r]* \\[/c\\] warning line\r\n"
-                      "\\[Info    \\] [^\r]* \\[/c/d\\] child line\r\n"))
+                      "\\[Info    \\] [^\r\n]* \\[/c\\] info line\r\n"
+                      "\\[Warning \\] [^\r\n]* \\[/c\\] warning line\r\n"
+                      "\\[Info    \\] [^\r\n]* \\[/c/d\\] child line\r\n"))
       << out;
-  EXPECT_TRUE(matches(err, "\\[Warning \\] [^\r]* \\[/c\\] warning line\r\n")) << err;
+  EXPECT_TRUE(matches(err, "\\[Warning \\] [^\r\n]* \\[/c\\] warning line\r\n")) << err;
 }
 
 TEST(ConsoleOutput, ClearBringsBackTheInheritedSwitch) {
@@ -204,14 +209,14 @@ TEST(ConsoleOutput, ClearBringsBackTheInheritedSwitch) {
   const auto child = getOrCreateLogger("p/c");
   parent->setConsoleOutputEnabled(true, false);
   child->setConsoleOutputEnabled(false, false);
-  ::testing::internal::CaptureStdout();
+  qxtest::CapturedOutput capturedOut(stdout);
   child->logMessage(Level::Info, "silent");
   child->clearConsoleOutputEnabled(false);
   child->logMessage(Level::Info, "heard");
   parent->setConsoleOutputEnabled(false, true);
   child->logMessage(Level::Info, "silent again");
-  const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(matches(out, "\\[Info    \\] [^\r]* \\[/p/c\\] heard\r\n")) << out;
+  const std::string out = capturedOut.bytes();
+  EXPECT_TRUE(matches(out, "\\[Info    \\] [^\r\n]* \\[/p/c\\] heard\r\n")) << out;
 }
 
 class OutputFileSettings : public ::testing::Test {
