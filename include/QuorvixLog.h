@@ -214,7 +214,10 @@ QX_LOG_API int QX_LOG_Configure(const char* options, size_t optionsLength);
 QX_LOG_API int QX_LOG_ConfigureFromFile(const char* filename, size_t filenameLength, bool optional);
 
 /** Lists the option names of the option language: *count is 7, *names and
- *  *lengths point to static arrays that never change. Returns 0. */
+ *  *lengths point to static arrays (NUL-terminated names, lengths without the
+ *  NUL) that never change and must not be modified; every call hands out the
+ *  same addresses. A null out-pointer is skipped. Takes no lock, needs no
+ *  init, always returns 0. */
 QX_LOG_API int QX_LOG_GetValidOptions(size_t* count, const char* const** names, const size_t** lengths);
 
 /* ============================================================ the tree */

@@ -23,16 +23,18 @@ wine=/usr/lib/wine/wine64
 server=/usr/lib/wine/wineserver
 
 # The server is up, with the prefix's background services started detached,
-# from --start to --stop; "$dir/running" marks that time.
+# from --start to --stop; "$dir/running" marks that time. --start always
+# (re)starts them, a run only when the mark is missing.
 start() {
-  # One starter at a time: CTest may launch many programs at once.
+  # One starter at a time: CTest may launch many programs at once. The lock's
+  # descriptor is not handed on: the server would hold the lock for its life.
   exec 9>"$dir/start.lock"
   flock 9
-  if [ ! -f "$dir/running" ]; then
-    "$server" -p </dev/null >/dev/null 2>&1 || true
+  if [ "${1:-}" = always ] || [ ! -f "$dir/running" ]; then
+    "$server" -p </dev/null >/dev/null 2>&1 9>&- || true
     # Creates the prefix when it is new, and in any case starts the services
     # (which then hold no pipe of ours).
-    "$wine" wineboot -i </dev/null >/dev/null 2>&1
+    "$wine" wineboot -i </dev/null >/dev/null 2>&1 9>&-
     touch "$dir/running"
   fi
   exec 9>&-
@@ -44,7 +46,7 @@ stop() {
 }
 
 case $1 in
-  --start) start ;;
+  --start) start always ;;
   --stop) stop ;;
   *)
     [ -f "$dir/running" ] || start

@@ -20,8 +20,12 @@ corpus=$build/corpus
 scratch=$build/scratch
 findings=$build/findings
 mkdir -p "$corpus" "$findings"
-rm -rf "$scratch" && mkdir -p "$scratch"
+rm -rf "$scratch" && mkdir -p "$scratch/folder.cfg"
 cd "$scratch"
+# A few files for log-config-file lines to find: nested, circular, a folder.
+printf 'log-level /a info\nlog-config-file b.cfg optional\n' > a.cfg
+printf 'log-name b\r\nlog-console on\r\nlog-config-file a.cfg\r\n' > b.cfg
+printf '\xef\xbb\xbflog-file x.log rotate 10 2\n' > bom.cfg
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 "$build/bin/option_parser_fuzz" -max_total_time="$seconds" -max_len=131072 -timeout=10 -rss_limit_mb=2048 \

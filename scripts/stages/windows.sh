@@ -23,5 +23,8 @@ started=$(date +%s%N)
 "$wine_run" "$wine_dir" --start
 echo "Wine server and prefix ready in $(( ($(date +%s%N) - started) / 1000000 )) ms"
 
+SECONDS=0
 cmake --build "$build" -j "$jobs"
+built=$SECONDS
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
+echo "Windows stage: build $built s, tests under Wine $((SECONDS - built)) s"

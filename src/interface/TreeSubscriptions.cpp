@@ -1,6 +1,7 @@
 #include "interface/TreeSubscriptions.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -36,7 +37,7 @@ class TreeSubscriptions::Walk {
  public:
   explicit Walk(const TreeSubscriptions& owner) : owner_(owner) {
     std::lock_guard<std::mutex> lock(owner_.mutex_);
-    if (owner_.current_->subscriptions.empty()) return;  // nothing to call, nothing to wait for
+    if (!owner_.current_ || owner_.current_->subscriptions.empty()) return;  // nothing to call or wait for
     owner_.walked_.reserve(owner_.walked_.size() + 1);
     snapshot_ = owner_.current_;
     if (snapshot_->walkers++ == 0) owner_.walked_.push_back(snapshot_.get());
@@ -62,8 +63,6 @@ class TreeSubscriptions::Walk {
   std::shared_ptr<Snapshot> snapshot_;
 };
 
-TreeSubscriptions::TreeSubscriptions() : current_(std::make_shared<Snapshot>()) {}
-
 std::shared_ptr<TreeSubscriptions::Snapshot> TreeSubscriptions::current() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return current_;
@@ -76,7 +75,7 @@ bool TreeSubscriptions::walkedSnapshotHolds(std::uint32_t id) const {
 std::uint32_t TreeSubscriptions::subscribe(void* userData, QX_LOG_LoggerTreeCallback onLoggerCreated,
                                            QX_LOG_LoggerTreeCallback onLoggerRemoved, void* reserved) {
   auto next = std::make_shared<Snapshot>();
-  next->subscriptions = current()->subscriptions;
+  if (const std::shared_ptr<Snapshot> now = current()) next->subscriptions = now->subscriptions;
   const std::uint32_t id = nextSubscriptionId_;
   next->subscriptions.push_back(TreeSubscription{id, userData, onLoggerCreated, onLoggerRemoved, reserved});
   ++nextSubscriptionId_;
@@ -87,6 +86,7 @@ std::uint32_t TreeSubscriptions::subscribe(void* userData, QX_LOG_LoggerTreeCall
 
 bool TreeSubscriptions::unsubscribe(std::uint32_t id) {
   const std::shared_ptr<Snapshot> now = current();
+  if (!now) return false;
   const List& list = now->subscriptions;
   const auto found =
       std::find_if(list.begin(), list.end(), [id](const TreeSubscription& s) { return s.id == id; });
@@ -103,13 +103,11 @@ bool TreeSubscriptions::unsubscribe(std::uint32_t id) {
 }
 
 void TreeSubscriptions::clear() noexcept {
-  try {
-    auto empty = std::make_shared<Snapshot>();
-    std::lock_guard<std::mutex> lock(mutex_);
-    current_ = std::move(empty);
-  } catch (...) {
-    // Only at unload, and only out of memory: the list then stays.
-  }
+  std::shared_ptr<Snapshot> dropped;
+  std::vector<const Snapshot*> unused;
+  std::lock_guard<std::mutex> lock(mutex_);
+  dropped.swap(current_);
+  if (walked_.empty()) unused.swap(walked_);  // its capacity too
 }
 
 void TreeSubscriptions::notify(QX_LOG_LoggerTreeCallback TreeSubscription::*event, std::string_view name,
@@ -141,7 +139,10 @@ void TreeSubscriptions::notifyRemoved(std::string_view fullyQualifiedName) const
 }
 
 TreeSubscriptions& treeSubscriptions() {
-  static TreeSubscriptions* const subscriptions = new TreeSubscriptions();
+  // In static storage and never destroyed; what it holds on the heap goes with
+  // clear(), so an unloaded library leaves nothing behind.
+  alignas(TreeSubscriptions) static unsigned char storage[sizeof(TreeSubscriptions)];
+  static TreeSubscriptions* const subscriptions = new (storage) TreeSubscriptions();
   return *subscriptions;
 }
 

@@ -54,7 +54,7 @@ class TreeSubscriptions {
  public:
   using List = std::vector<TreeSubscription>;
 
-  TreeSubscriptions();
+  TreeSubscriptions() = default;
   TreeSubscriptions(const TreeSubscriptions&) = delete;
   TreeSubscriptions& operator=(const TreeSubscriptions&) = delete;
 
@@ -84,7 +84,7 @@ class TreeSubscriptions {
 
   mutable std::mutex mutex_;
   mutable std::condition_variable walkEnded_;
-  std::shared_ptr<Snapshot> current_;
+  std::shared_ptr<Snapshot> current_;  // null: no subscriptions
   mutable std::vector<const Snapshot*> walked_;  // snapshots with walkers; mutex_
   std::uint32_t nextSubscriptionId_ = 1;         // libraryMutex
 };
@@ -92,7 +92,8 @@ class TreeSubscriptions {
 // The one subscription list of the process. It is never destroyed: a node can
 // die after the library state (the root, or a node a late thread still holds
 // at exit), and its removal notification must then find an empty list rather
-// than a destroyed one. LibraryState's destructor clears it.
+// than a destroyed one. LibraryState's destructor clears it, which frees all
+// it holds.
 TreeSubscriptions& treeSubscriptions();
 
 }  // namespace QuorvixLog

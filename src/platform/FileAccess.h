@@ -10,7 +10,8 @@
 namespace QuorvixLog::Platform {
 
 // The name's bytes in the platform's narrow encoding for file names. Throws
-// std::system_error when they cannot be converted.
+// std::system_error when they cannot be converted, and for a name with a NUL
+// inside.
 std::filesystem::path pathFromNarrow(std::string_view name);
 
 // Absolute against the current working directory, "." and ".." resolved

@@ -1,17 +1,18 @@
 #include "tree/ConsoleSinks.h"
 
-#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/sinks/sink.h>
 
 #include "tree/SpdlogLevel.h"
 #include "platform/DebuggerOutputSink.h"
+#include "platform/StandardStreamSinks.h"
 
 namespace QuorvixLog {
 namespace {
 
 std::vector<std::shared_ptr<spdlog::sinks::sink>> makeConsoleSinks() {
   std::vector<std::shared_ptr<spdlog::sinks::sink>> sinks;
-  sinks.push_back(std::make_shared<spdlog::sinks::stdout_sink_mt>());
-  auto errors = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+  sinks.push_back(Platform::makeStandardOutputSink());
+  auto errors = Platform::makeStandardErrorSink();
   errors->set_level(spdlogLevel(Level::Warning));
   sinks.push_back(std::move(errors));
   if (auto debugger = Platform::makeDebuggerOutputSink()) sinks.push_back(std::move(debugger));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "config/ConfigFileReader.h"
 #include "config/ExecutableDirectory.h"
@@ -115,6 +116,40 @@ TEST_F(ConfigFiles, ADirectoryCannotBeOpenedEvenWhenOptional) {
   EXPECT_TRUE(run_.filesRead.empty());
 }
 
+// Devices are refused rather than read: /dev/zero would never end.
+TEST_F(ConfigFiles, OnlyRegularFilesAreRead) {
+  if (!fs::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero here";
+  EXPECT_EQ(failure("/dev/zero"), "Failed to open log configuration file \"/dev/zero\"");
+}
+
+// /proc/self/mem opens as a regular file, but reading its first page fails.
+TEST_F(ConfigFiles, AFailingReadIsReported) {
+  if (!fs::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem here";
+  EXPECT_EQ(failure("/proc/self/mem"), "Failed to read log configuration file \"/proc/self/mem\"");
+  EXPECT_TRUE(run_.filesRead.empty());
+}
+
+TEST_F(ConfigFiles, AnExistenceQueryThatFailsOtherwiseIsAFileSystemError) {
+  try {
+    fs::create_symlink("loop-b", "loop-a");
+    fs::create_symlink("loop-a", "loop-b");
+  } catch (const fs::filesystem_error&) {
+    GTEST_SKIP() << "no symbolic links here";
+  }
+  try {
+    readConfigFile(run_, "loop-a", true);
+    ADD_FAILURE() << "no error";
+  } catch (const fs::filesystem_error& e) {
+    EXPECT_NE(std::string(e.what()).find("exists"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(ConfigFiles, ANameTooLongForAnyFileIsAbsent) {
+  const std::string name(300, 'n');
+  readConfigFile(run_, name, true);
+  EXPECT_EQ(failure(name), "Log configuration file \"" + name + "\" not found");
+}
+
 TEST_F(ConfigFiles, AByteOrderMarkStaysInFrontOfTheFirstOptionName) {
   write("bom.cfg", "\xEF\xBB\xBFlog-level /first info\nlog-level /second info\n");
   readConfigFile(run_, "bom.cfg", false);
@@ -123,8 +158,8 @@ TEST_F(ConfigFiles, AByteOrderMarkStaysInFrontOfTheFirstOptionName) {
 }
 
 TEST_F(ConfigFiles, ContentsEndAtTheFirstNul) {
-  write("nul.cfg", std::string("log-level /before info\n\0log-level /after info\n", 44));
-  readConfigFile(run_, "nul.cfg", false);
+  write("ends-early.cfg", std::string("log-level /before info\n\0log-level /after info\n", 44));
+  readConfigFile(run_, "ends-early.cfg", false);
   EXPECT_TRUE(hasLevel("/before"));
   EXPECT_FALSE(hasLevel("/after"));
 }
@@ -175,6 +210,13 @@ TEST_F(ConfigFiles, TheExecutableDirectoryPrefixNamesTheTestsOwnDirectory) {
   EXPECT_TRUE(hasLevel("/beside"));
   EXPECT_TRUE(fs::equivalent(run_.filesRead.at(0), executableDirectory / name));
   fs::remove(executableDirectory / name);
+}
+
+// Cut at the NUL, the name would read a.cfg.
+TEST_F(ConfigFiles, ANameWithANulInsideNamesNoFile) {
+  write("a.cfg", "log-level /a info");
+  EXPECT_THROW(readConfigFile(run_, std::string("a.cfg\0b", 7), true), std::system_error);
+  EXPECT_TRUE(run_.records.empty());
 }
 
 TEST_F(ConfigFiles, AnEmptyNameCannotBeMadeAbsolute) {

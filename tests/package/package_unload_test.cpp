@@ -15,6 +15,9 @@
 namespace {
 
 using LevelToString = int (*)(std::int32_t, const char**, std::size_t*);
+using TreeCallback = void (*)(void*, const char*, std::size_t);
+using Subscribe = int (*)(void*, TreeCallback, TreeCallback, void*, bool, std::uint32_t*);
+using GetOrCreate = int (*)(const char*, std::size_t, void**);
 
 #ifdef _WIN32
 void* load() { return LoadLibraryA(QX_TEST_LIBRARY); }
@@ -47,6 +50,33 @@ TEST(LibraryUnload, LoadsCallsAndLeavesTheProcessAgain) {
     ASSERT_TRUE(stillLoaded());
     ASSERT_TRUE(unload(library));
     EXPECT_FALSE(stillLoaded()) << "the library stayed loaded after its last unload";
+  }
+}
+
+void countCreation(void* userData, const char*, std::size_t) { ++*static_cast<int*>(userData); }
+
+// A library unloaded with a subscription and a logger handle still registered
+// tears them down without calling back into the client, leaves nothing
+// allocated behind (the sanitizer build checks for leaks at exit), and comes
+// back fresh when loaded again: the first subscription gets id 1 once more.
+TEST(LibraryUnload, UnloadsWithSubscriptionsAndLoggersStillRegistered) {
+  for (int round = 0; round < 2; ++round) {
+    void* library = load();
+    ASSERT_NE(library, nullptr) << QX_TEST_LIBRARY;
+    auto subscribe = reinterpret_cast<Subscribe>(symbol(library, "QX_LOG_SubscribeToLoggerTreeChanges"));
+    auto getOrCreate = reinterpret_cast<GetOrCreate>(symbol(library, "QX_LOG_Logger_GetOrCreate"));
+    ASSERT_NE(subscribe, nullptr);
+    ASSERT_NE(getOrCreate, nullptr);
+    int created = 0;
+    std::uint32_t id = 0;
+    ASSERT_EQ(subscribe(&created, countCreation, countCreation, nullptr, false, &id), 0);
+    EXPECT_EQ(id, 1u);
+    void* logger = nullptr;
+    ASSERT_EQ(getOrCreate("a/b", 3, &logger), 0);
+    EXPECT_EQ(created, 2);
+    ASSERT_TRUE(unload(library));
+    EXPECT_FALSE(stillLoaded()) << "the library stayed loaded after its last unload";
+    EXPECT_EQ(created, 2) << "a tree change callback ran during the unload";
   }
 }
 

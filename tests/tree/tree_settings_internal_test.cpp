@@ -6,6 +6,7 @@
 #include <memory>
 #include <regex>
 
+#include "support/CapturedOutput.h"
 #include "support/FileLines.h"
 #include "tree/LogLines.h"
 #include "support/TempDir.h"
@@ -39,8 +40,8 @@ struct ReleaseCounter {
   }
 };
 
-// Console lines end in CR LF; the captured text is read back in text mode on
-// Windows, where the CR is lost, hence "\r?\n" in the console patterns.
+// Console lines end in CR LF on every system; CapturedOutput gives back the
+// bytes as written.
 bool matches(const std::string& text, const std::string& pattern) {
   return std::regex_match(text, std::regex(pattern));
 }
@@ -182,40 +183,40 @@ TEST(MessageCallback, RecursiveSetReplacesTheChildrensOwnCallbacks) {
 }
 
 TEST(ConsoleOutput, EnabledTwiceWritesEachRecordOnce) {
-  // Captured before the console sinks are made: on Windows they keep the
-  // stream handles they find then.
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
   const auto node = getOrCreateLogger("c");
   node->setConsoleOutputEnabled(true, false);
   node->setConsoleOutputEnabled(true, false);
   getOrCreateLogger("c/d")->setConsoleOutputEnabled(true, false);  // own value equal to the inherited one
+  // Captured after the console sinks exist: they write to the streams as they
+  // are at each record.
+  qxtest::CapturedOutput capturedOut(stdout);
+  qxtest::CapturedOutput capturedErr(stderr);
   node->logMessage(Level::Info, "info line");
   node->logMessage(Level::Warning, "warning line");
   getOrCreateLogger("c/d")->logMessage(Level::Info, "child line");
-  const std::string out = ::testing::internal::GetCapturedStdout();
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string err = capturedErr.bytes();
+  const std::string out = capturedOut.bytes();
   EXPECT_TRUE(matches(out,
-                      "\\[Info    \\] [^\r\n]* \\[/c\\] info line\r?\n"
-                      "\\[Warning \\] [^\r\n]* \\[/c\\] warning line\r?\n"
-                      "\\[Info    \\] [^\r\n]* \\[/c/d\\] child line\r?\n"))
+                      "\\[Info    \\] [^\r\n]* \\[/c\\] info line\r\n"
+                      "\\[Warning \\] [^\r\n]* \\[/c\\] warning line\r\n"
+                      "\\[Info    \\] [^\r\n]* \\[/c/d\\] child line\r\n"))
       << out;
-  EXPECT_TRUE(matches(err, "\\[Warning \\] [^\r\n]* \\[/c\\] warning line\r?\n")) << err;
+  EXPECT_TRUE(matches(err, "\\[Warning \\] [^\r\n]* \\[/c\\] warning line\r\n")) << err;
 }
 
 TEST(ConsoleOutput, ClearBringsBackTheInheritedSwitch) {
-  ::testing::internal::CaptureStdout();  // before the console sinks are made
   const auto parent = getOrCreateLogger("p");
   const auto child = getOrCreateLogger("p/c");
   parent->setConsoleOutputEnabled(true, false);
   child->setConsoleOutputEnabled(false, false);
+  qxtest::CapturedOutput capturedOut(stdout);
   child->logMessage(Level::Info, "silent");
   child->clearConsoleOutputEnabled(false);
   child->logMessage(Level::Info, "heard");
   parent->setConsoleOutputEnabled(false, true);
   child->logMessage(Level::Info, "silent again");
-  const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(matches(out, "\\[Info    \\] [^\r\n]* \\[/p/c\\] heard\r?\n")) << out;
+  const std::string out = capturedOut.bytes();
+  EXPECT_TRUE(matches(out, "\\[Info    \\] [^\r\n]* \\[/p/c\\] heard\r\n")) << out;
 }
 
 class OutputFileSettings : public ::testing::Test {

@@ -32,8 +32,13 @@ bool isRegularFile(int fd) {
 
 }  // namespace
 
-// Linux file names are bytes; only "/" separates components.
-std::filesystem::path pathFromNarrow(std::string_view name) { return std::filesystem::path(std::string(name)); }
+// Linux file names are bytes; only "/" separates components. A NUL would cut
+// the name short at the system call and so name another file.
+std::filesystem::path pathFromNarrow(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos)
+    throw std::system_error(std::make_error_code(std::errc::invalid_argument), "file name conversion");
+  return std::filesystem::path(std::string(name));
+}
 
 std::filesystem::path absolutePath(const std::filesystem::path& path) {
   return std::filesystem::absolute(path).lexically_normal();
@@ -43,7 +48,9 @@ bool pathExists(const std::filesystem::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) return true;
   const int error = errno;
-  if (error == ENOENT || error == ENOTDIR) return false;
+  // ENAMETOOLONG: a name that can name no file, as an invalid name is on
+  // Windows.
+  if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) return false;
   throw std::filesystem::filesystem_error("exists", path, std::error_code(error, std::generic_category()));
 }
 

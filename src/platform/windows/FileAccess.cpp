@@ -40,8 +40,11 @@ bool isNotFound(DWORD error) {
 
 }  // namespace
 
+// A NUL would cut the name short at the system call and so name another file.
 std::filesystem::path pathFromNarrow(std::string_view name) {
   if (name.empty()) return {};
+  if (name.find('\0') != std::string_view::npos)
+    throw std::system_error(ERROR_INVALID_NAME, std::system_category(), "file name conversion");
   if (name.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
     throw std::system_error(ERROR_INVALID_PARAMETER, std::system_category(), "file name conversion");
   const int inputLength = static_cast<int>(name.size());

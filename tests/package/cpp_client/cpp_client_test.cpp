@@ -172,6 +172,7 @@ TEST(Errors, ThrowingAndStatusFormsCarryCodeAndMessage) {
     EXPECT_FALSE(status);
     EXPECT_EQ(status.code(), c.code);
     EXPECT_EQ(status.message(), c.message);
+    EXPECT_EQ(qxlog::lastErrorMessage(), c.message);
   }
   Status fine;
   qxlog::configure("log-level /a info", fine);
@@ -456,6 +457,9 @@ TEST(Callbacks, SinkOutlivesItsHandleAndDiesWithItsLastLogger) {
     logger.addSink(sink);
     qxlog::Sink moved = std::move(sink);
     EXPECT_FALSE(sink);
+    qxlog::Sink adopted(moved.release());  // taking the handle over again
+    EXPECT_FALSE(moved);
+    moved = std::move(adopted);
     moved.reset();  // the handle goes; the logger still holds the sink
     EXPECT_EQ(received.use_count(), 2);
     logger.info("still delivered");
