@@ -296,11 +296,11 @@ void callRecordCallable(void* box, const char* loggerName, int level, long long 
 #if QX_LOG_HAS_EXCEPTIONS
   // An exception must not travel into the library, which called us from C.
   try {
-    (*static_cast<F*>(box))(record);
+    std::invoke(*static_cast<F*>(box), record);
   } catch (...) {
   }
 #else
-  (*static_cast<F*>(box))(record);
+  std::invoke(*static_cast<F*>(box), record);
 #endif
 }
 
@@ -376,7 +376,8 @@ class Sink {
   Sink(const Sink&) = delete;
   Sink& operator=(const Sink&) = delete;
 
-  /** Creates a sink around callable, a copy of which is called as
+  /** Creates a sink around callable, a copy of which (moved in when given an
+   *  rvalue, so move-only callables work) is called as
    *  callable(const qxlog::Record&) for each record. The callable must not
    *  log to, or change the outputs of, a logger that delivers to this sink
    *  (the delivering thread holds that logger's output locks). Exceptions
