@@ -296,11 +296,11 @@ void callRecordCallable(void* box, const char* loggerName, int level, long long 
 #if QX_LOG_HAS_EXCEPTIONS
   // An exception must not travel into the library, which called us from C.
   try {
-    (*static_cast<F*>(box))(record);
+    std::invoke(*static_cast<F*>(box), record);
   } catch (...) {
   }
 #else
-  (*static_cast<F*>(box))(record);
+  std::invoke(*static_cast<F*>(box), record);
 #endif
 }
 
@@ -376,7 +376,8 @@ class Sink {
   Sink(const Sink&) = delete;
   Sink& operator=(const Sink&) = delete;
 
-  /** Creates a sink around callable, a copy of which is called as
+  /** Creates a sink around callable, a copy of which (moved in when given an
+   *  rvalue, so move-only callables work) is called as
    *  callable(const qxlog::Record&) for each record. The callable must not
    *  log to, or change the outputs of, a logger that delivers to this sink
    *  (the delivering thread holds that logger's output locks). Exceptions
@@ -459,11 +460,12 @@ class Logger {
   }
 
   /* --- creating and finding (all guarded, needing init) --- */
-  // Names are hierarchical ("stage/motor" or "/stage/motor"; "" is the root).
-  // Each call counts one reference on the logger's single handle, so two
-  // Logger objects of the same logger hold the same get() pointer.
-
-  /** Creates a logger; QX_LOG_RESULT_NAME_COLLISION when it exists. */
+  /** Creates a logger; QX_LOG_RESULT_NAME_COLLISION when it exists.
+   *
+   *  For all creators and finders: names are hierarchical ("stage/motor" or
+   *  "/stage/motor"; "" is the root). Each call counts one reference on the
+   *  logger's single handle, so two Logger objects of the same logger hold
+   *  the same get() pointer. */
   static Logger create(std::string_view name, Status& status) noexcept {
     return make([&](QX_LOG_Logger** l) { return QX_LOG_Logger_Create(name.data(), name.size(), l); }, status);
   }
@@ -492,7 +494,8 @@ class Logger {
   /** The root logger. */
   static Logger root(Status& status) noexcept { return getOrCreate(std::string_view(), status); }
 
-  // Sub-loggers: name is one component, taken as it is (it may contain "/").
+  /** Creates a direct child; name is one component, taken as it is (it may
+   *  contain "/"), as for all the sub-logger calls. */
   Logger createSubLogger(std::string_view name, Status& status) const noexcept {
     return make([&](QX_LOG_Logger** l) { return QX_LOG_Logger_CreateSubLogger(handle_, name.data(), name.size(), l); },
                 status);

@@ -26,6 +26,11 @@ namespace QuorvixLog {
 
 using SinkPtr = std::shared_ptr<spdlog::sinks::sink>;
 
+// Owned through shared references only: a child holds its parent, a parent
+// only weak references to its children, so a node lives while a handle, a
+// descendant or an operation holds it. Locks are taken ancestor before
+// descendant; the setters and addSink/removeSink hold this node's lock and,
+// nested, each descendant's. Logging takes no node lock.
 class LoggerImpl : public std::enable_shared_from_this<LoggerImpl> {
  public:
   using Ptr = std::shared_ptr<LoggerImpl>;
@@ -44,6 +49,10 @@ class LoggerImpl : public std::enable_shared_from_this<LoggerImpl> {
   std::vector<Ptr> livingChildren();
 
   // --- inherited settings
+  // A recursive form also removes the own values of the living subtree. The
+  // file setters make an empty name an own value of "no file"; a file that
+  // cannot be opened throws spdlog's exception after the own flag was set,
+  // leaving every effective value as it was.
   void setLogLevel(LogLevel level, bool recursive);
   void clearLogLevel(bool recursive);
   void setConsoleOutputEnabled(bool enabled, bool recursive);

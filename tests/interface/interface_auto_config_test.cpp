@@ -1,6 +1,7 @@
 // The file "{EXE_DIR}/QuorvixLog.cfg" read by initialisation. The parent cases
 // copy this test program into a temporary directory next to a file they write,
-// and run one child case there; the child cases do nothing when run directly.
+// and run one child case there. The child cases are disabled, and do nothing
+// when run directly.
 #include <QuorvixLog.h>
 #include <gtest/gtest.h>
 
@@ -48,8 +49,8 @@ int runChildBeside(const TempDir& dir, const std::string& childCase) {
       fs::copy_file(entry.path(), dir.path() / name);
     }
   }
-  const std::string command =
-      "\"" + copy.string() + "\" " + childMarker + " --gtest_filter=AutoConfigChild." + childCase;
+  const std::string command = "\"" + copy.string() + "\" " + childMarker +
+                              " --gtest_also_run_disabled_tests --gtest_filter=DISABLED_AutoConfigChild." + childCase;
   const int status = std::system(command.c_str());
   EXPECT_TRUE(fs::exists(dir.path() / childRanFile)) << command;
   return status;
@@ -80,7 +81,7 @@ TEST(AutoConfig, AnInvalidFileFailsTheInitialisation) {
   EXPECT_EQ(runChildBeside(dir, "InvalidFile"), 0);
 }
 
-TEST(AutoConfigChild, ReadsTheFile) {
+TEST(DISABLED_AutoConfigChild, ReadsTheFile) {
   if (!runningAsChild()) GTEST_SKIP();
   markChildRan();
   ASSERT_EQ(QX_LOG_Init(nullptr, 0), QX_LOG_RESULT_OK) << lastError();
@@ -94,7 +95,7 @@ TEST(AutoConfigChild, ReadsTheFile) {
   EXPECT_EQ(QX_LOG_Logger_Get("auto", 4, &logger), QX_LOG_RESULT_OK);
 }
 
-TEST(AutoConfigChild, FileTurnedOff) {
+TEST(DISABLED_AutoConfigChild, FileTurnedOff) {
   if (!runningAsChild()) GTEST_SKIP();
   markChildRan();
   ASSERT_EQ(init("log-auto-config-file off"), QX_LOG_RESULT_OK) << lastError();
@@ -105,7 +106,7 @@ TEST(AutoConfigChild, FileTurnedOff) {
   EXPECT_EQ(QX_LOG_Logger_Get("auto", 4, &logger), QX_LOG_RESULT_OK);
 }
 
-TEST(AutoConfigChild, InvalidFile) {
+TEST(DISABLED_AutoConfigChild, InvalidFile) {
   if (!runningAsChild()) GTEST_SKIP();
   markChildRan();
   EXPECT_EQ(QX_LOG_Init(nullptr, 0), QX_LOG_RESULT_INVALID_CONFIGURATION);

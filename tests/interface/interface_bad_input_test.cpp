@@ -245,4 +245,25 @@ TEST_F(BadInput, SinkCallbackMetadataAndOptionListExports) {
   EXPECT_EQ(freedUserData, 2);
 }
 
+void ignoreTreeChange(void*, const char*, size_t) {}
+
+TEST_F(BadInput, SubscriptionExports) {
+  uint32_t id = 0;
+  runAll({
+      {"Subscribe all null", [] { return QX_LOG_SubscribeToLoggerTreeChanges(nullptr, nullptr, nullptr, nullptr, true, nullptr); },
+       {ok}},
+      {"Subscribe", [&] {
+         return QX_LOG_SubscribeToLoggerTreeChanges(nullptr, ignoreTreeChange, ignoreTreeChange, nullptr, true, &id);
+       }, {ok}},
+      {"Create huge name while subscribed", [&] {
+         return QX_LOG_Logger_GetOrCreate(hugeName.data(), hugeName.size(), &out);
+       }, {ok}},
+      {"Free while subscribed", [&] { return QX_LOG_Logger_Free(out); }, {ok}},
+      {"Unsubscribe", [&] { return QX_LOG_UnsubscribeFromLoggerTreeChanges(id); }, {ok}},
+      {"Unsubscribe again", [&] { return QX_LOG_UnsubscribeFromLoggerTreeChanges(id); }, {invalid}},
+      {"Unsubscribe zero", [] { return QX_LOG_UnsubscribeFromLoggerTreeChanges(0); }, {invalid}},
+      {"Unsubscribe max", [] { return QX_LOG_UnsubscribeFromLoggerTreeChanges(UINT32_MAX); }, {invalid}},
+  });
+}
+
 }  // namespace

@@ -7,8 +7,13 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <spdlog/sinks/base_sink.h>
 
 #include "interface/LogLevels.h"
 #include "metadata/MetadataStore.h"
@@ -299,6 +304,23 @@ TEST_F(MetadataStoreTest, ImportantFilesGetLiveMetaLinesButNoHeader) {
   EXPECT_EQ(live->loggerName, "/alarm");
   EXPECT_EQ(live->message, "after:open");
   EXPECT_NE(lines[1].find("an error"), std::string::npos);
+}
+
+// An output that fails on every record.
+class FailingSink : public spdlog::sinks::base_sink<std::mutex> {
+ protected:
+  void sink_it_(const spdlog::details::log_msg&) override { throw std::runtime_error("output failed"); }
+  void flush_() override {}
+};
+
+TEST_F(MetadataStoreTest, RecordIsStoredEvenWhenAnOutputFailsOnItsLine) {
+  const auto logger = getOrCreateLogger("flaky");
+  const auto failing = std::make_shared<FailingSink>();
+  logger->addSink(failing);
+  setDisplayName(logger, "Flaky");  // the logger's error handler reports the failure
+  logger->removeSink(failing);
+  EXPECT_EQ(leadingMetaLines(linesOfNewFile("reader", "reader.log")),
+            (std::vector<MetaLine>{{"flaky", "QuorvixLog.LoggerDisplayName:Flaky"}}));
 }
 
 }  // namespace

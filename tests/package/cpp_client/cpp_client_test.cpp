@@ -437,6 +437,9 @@ TEST(Callbacks, MessageCallbackCallableIsDestroyedExactlyOnce) {
     EXPECT_EQ(second.use_count(), 1);
     child.info("to nobody");
 
+    // A move-only callable is moved into the library.
+    logger.setMessageCallback([owned = std::make_unique<int>(7)](const qxlog::Record&) { EXPECT_EQ(*owned, 7); });
+    logger.info("to the move-only callable");
     logger.setMessageCallback(collectInto(second));
     child.setMessageCallback([](const qxlog::Record&) { throw std::runtime_error("thrown in a callback"); });
     EXPECT_EQ(child.log(Level::Info, "a throwing callback is contained"), QX_LOG_RESULT_OK);
