@@ -1,7 +1,5 @@
-// A node's life, its children, its added sinks and logging through it.
+// A node's life and its children.
 #include "tree/LoggerImpl.h"
-
-#include <algorithm>
 
 #include <fmt/format.h>
 #include <spdlog/logger.h>
@@ -98,34 +96,5 @@ std::vector<LoggerImpl::Ptr> LoggerImpl::livingChildrenLocked() {
   }
   return living;
 }
-
-void LoggerImpl::addSink(const SinkPtr& sink) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (std::find(addedSinks_.begin(), addedSinks_.end(), sink) == addedSinks_.end()) {
-    addedSinks_.push_back(sink);
-    distSink_->add_sink(sink);
-  }
-  for (const Ptr& child : livingChildrenLocked()) child->addSink(sink);
-}
-
-void LoggerImpl::removeSink(const SinkPtr& sink) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const auto listed = std::find(addedSinks_.begin(), addedSinks_.end(), sink);
-  if (listed != addedSinks_.end()) {
-    addedSinks_.erase(listed);
-    distSink_->remove_sink(sink);
-  }
-  for (const Ptr& child : livingChildrenLocked()) child->removeSink(sink);
-}
-
-void LoggerImpl::logMessage(LogLevel level, std::string_view message) {
-  if (!logger_->should_log(spdlogLevel(level))) return;
-  if (!isMessageLevel(level)) return;
-  logger_->log(spdlogLevel(level), spdlog::string_view_t(message.data(), message.size()));
-}
-
-bool LoggerImpl::shouldLog(LogLevel level) const noexcept { return logger_->should_log(spdlogLevel(level)); }
-
-LogLevel LoggerImpl::getLogLevel() const noexcept { return logLevel_.load(std::memory_order_relaxed); }
 
 }  // namespace QuorvixLog

@@ -13,6 +13,7 @@ execute_process(COMMAND ${EMULATOR} ${TOOL} ${ARGS}
 get_filename_component(tool_dir ${TOOL} DIRECTORY)
 string(REPLACE "${SOURCE_DIR}/fixtures" "<FIXTURES>" out "${out}")
 string(REPLACE "${tool_dir}" "<TOOL_DIR>" out "${out}")
+string(REPLACE "${SOURCE_DIR}/fixtures" "<FIXTURES>" err "${err}")
 set(failures "")
 if(NOT rc STREQUAL EXPECT_RC)
   string(APPEND failures "exit status ${rc}, expected ${EXPECT_RC}\n")

@@ -64,6 +64,13 @@ int run(const std::vector<std::string>& arguments) {
   });
   if (code != 0) {
     std::cerr << "quorvixlog-check: error (code " << code << "): " << lastErrorMessage() << '\n';
+    // The message does not say in which file a bad line stood; the files
+    // read up to the error narrow it down (the last one is not necessarily
+    // the culprit: a file may fail after the files it included).
+    if (!configurationRun.filesRead.empty()) {
+      std::cerr << "Files read before the error:\n";
+      for (const auto& file : configurationRun.filesRead) std::cerr << "  " << file.string() << '\n';
+    }
     return code;
   }
   printRunReport(std::cout, configurationRun, automaticFile);

@@ -1,0 +1,30 @@
+// Sinks added by the client: not inherited settings, but always applied to
+// the node and its whole living subtree.
+#include <algorithm>
+
+#include <spdlog/sinks/dist_sink.h>
+
+#include "tree/LoggerImpl.h"
+
+namespace QuorvixLog {
+
+void LoggerImpl::addSink(const SinkPtr& sink) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (std::find(addedSinks_.begin(), addedSinks_.end(), sink) == addedSinks_.end()) {
+    addedSinks_.push_back(sink);
+    distSink_->add_sink(sink);
+  }
+  for (const Ptr& child : livingChildrenLocked()) child->addSink(sink);
+}
+
+void LoggerImpl::removeSink(const SinkPtr& sink) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto listed = std::find(addedSinks_.begin(), addedSinks_.end(), sink);
+  if (listed != addedSinks_.end()) {
+    addedSinks_.erase(listed);
+    distSink_->remove_sink(sink);
+  }
+  for (const Ptr& child : livingChildrenLocked()) child->removeSink(sink);
+}
+
+}  // namespace QuorvixLog
