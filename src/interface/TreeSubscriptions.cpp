@@ -53,10 +53,8 @@ class TreeSubscriptions::Walk {
   Walk(const Walk&) = delete;
   Walk& operator=(const Walk&) = delete;
 
-  const List& subscriptions() const noexcept {
-    static const List none;
-    return snapshot_ ? snapshot_->subscriptions : none;
-  }
+  // Null when there was nothing to call.
+  const List* subscriptions() const noexcept { return snapshot_ ? &snapshot_->subscriptions : nullptr; }
 
  private:
   const TreeSubscriptions& owner_;
@@ -114,10 +112,11 @@ void TreeSubscriptions::notify(QX_LOG_LoggerTreeCallback TreeSubscription::*even
                                bool nested) const {
   if (!nested) assertOutsideTreeChangeCallback();
   const Walk walk(*this);
-  if (walk.subscriptions().empty()) return;
+  const List* subscriptions = walk.subscriptions();
+  if (subscriptions == nullptr) return;
   // The callbacks get a NUL-terminated text of their own.
   const std::string text(name);
-  for (const TreeSubscription& subscription : walk.subscriptions()) {
+  for (const TreeSubscription& subscription : *subscriptions) {
     if (QX_LOG_LoggerTreeCallback callback = subscription.*event) {
       if (!nested) assertOutsideTreeChangeCallback();
       callWithFlagSet(callback, subscription.userData, text);

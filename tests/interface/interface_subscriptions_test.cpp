@@ -77,6 +77,18 @@ TEST_F(Subscriptions, IdsCountFromOneAndAreNeverReused) {
   freeLogger(a);
 }
 
+// Shutting down and initialising again neither drops subscriptions nor
+// restarts the ids.
+TEST_F(Subscriptions, SubscriptionsAndIdsOutliveShutDownAndReinitialisation) {
+  EXPECT_EQ(subscribe(subscriber_), 1u);
+  ASSERT_EQ(QX_LOG_Deinit(), QX_LOG_RESULT_OK);
+  ASSERT_EQ(qxtest::init(), QX_LOG_RESULT_OK);
+  Subscriber second{&log_, "2"};
+  EXPECT_EQ(subscribe(second), 2u);
+  freeLogger(getOrCreate("a"));
+  EXPECT_THAT(log_.events, ElementsAre("+/a", "2+/a", "-/a", "2-/a"));
+}
+
 TEST_F(Subscriptions, UnsubscribeOfAnUnknownIdFailsWithTheId) {
   const uint32_t id = subscribe(subscriber_);
   ASSERT_EQ(QX_LOG_UnsubscribeFromLoggerTreeChanges(id), QX_LOG_RESULT_OK);

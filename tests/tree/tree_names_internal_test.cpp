@@ -100,6 +100,7 @@ TEST(Tree, NamesAndLookup) {
   EXPECT_EQ(findLogger("Stage"), nullptr);  // case-sensitive
   EXPECT_NE(getOrCreateLogger("Stage"), stage);
   EXPECT_EQ(stage->livingChildren(), std::vector<LoggerImpl::Ptr>{motor});
+  EXPECT_EQ(createLogger("a/b/")->fullyQualifiedName(), "/a/b");  // one trailing separator adds nothing
 }
 
 TEST(Tree, MissingNodeBeforeAnEmptyComponentIsNotAnError) {
