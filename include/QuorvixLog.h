@@ -130,10 +130,11 @@ typedef struct QX_LOG_Sink QX_LOG_Sink;
  *  The strings are valid only during the call. The callback runs on the
  *  logging thread with the sink's locks held: it must not log to, or change
  *  the outputs of, a logger that delivers to this same callback. It must not
- *  throw. It may call guarded functions, except for the two records the
- *  library logs itself on the root logger while it holds the library lock
- *  (the deprecation warning and the shut-down report): a guarded call made
- *  for those would wait for that lock for ever. */
+ *  throw. It must not call guarded functions either: they take the library
+ *  lock, which comes before the sink's locks, and the library's own records
+ *  on the root (the deprecation warning, the shut-down report) are delivered
+ *  with the library lock already held. The library does not detect these
+ *  mistakes; they deadlock. */
 typedef void (*QX_LOG_MessageCallback)(void* userData, const char* loggerName, int level,
                                        long long time, unsigned long long threadId,
                                        const char* message, const char* formattedMessage);

@@ -252,24 +252,4 @@ TEST_F(CallbackDelivery, RecordsBelowTheLevelReachNoCallback) {
   QX_LOG_Logger_Free(quiet);
 }
 
-// A client function may call guarded functions for the records that clients
-// log: no library lock is held while those are delivered.
-void findWhileDelivering(void* found, const char*, int, long long, unsigned long long, const char*, const char*) {
-  QX_LOG_Logger*& logger = *static_cast<QX_LOG_Logger**>(found);
-  EXPECT_EQ(QX_LOG_Logger_Get("finder/target", 13, &logger), QX_LOG_RESULT_OK);
-}
-
-TEST_F(CallbackDelivery, ClientFunctionMayCallGuardedFunctions) {
-  QX_LOG_Logger* target = getLogger("finder/target");
-  QX_LOG_Logger* found = nullptr;
-  QX_LOG_Logger* finder = getLogger("finder");
-  ASSERT_EQ(QX_LOG_Logger_SetMessageCallback(finder, &findWhileDelivering, &found, nullptr, false),
-            QX_LOG_RESULT_OK);
-  logText(finder, QX_LOG_LEVEL_INFO, "look it up");
-  EXPECT_EQ(found, target);
-  QX_LOG_Logger_Free(found);
-  QX_LOG_Logger_Free(finder);
-  QX_LOG_Logger_Free(target);
-}
-
 }  // namespace
