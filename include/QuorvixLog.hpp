@@ -304,6 +304,24 @@ void callRecordCallable(void* box, const char* loggerName, int level, long long 
 #endif
 }
 
+// An empty std::function or a null function pointer stands for "no
+// callback", as a null C callback does: calling it would only throw or crash.
+template <class F>
+struct IsStdFunction : std::false_type {};
+template <class Signature>
+struct IsStdFunction<std::function<Signature>> : std::true_type {};
+
+template <class F>
+bool isEmptyCallable(const F& callable) noexcept {
+  if constexpr (std::is_pointer_v<F> || std::is_member_pointer_v<F>) {
+    return callable == nullptr;
+  } else if constexpr (IsStdFunction<F>::value) {
+    return !callable;
+  } else {
+    return false;
+  }
+}
+
 // Copies the callable to the heap and runs registerWith(callback, box, free),
 // recording the library's outcome in status. The callable has been released
 // on every failure path and is owned by the library on success.
@@ -312,6 +330,10 @@ void registerCallable(Callable&& callable, Register&& registerWith, Status& stat
   using F = std::decay_t<Callable>;
   static_assert(std::is_invocable_v<F&, const Record&>,
                 "a record callback must be callable with (const qxlog::Record&)");
+  if (isEmptyCallable(callable)) {
+    status.assign(registerWith(nullptr, nullptr, nullptr));
+    return;
+  }
   F* box = nullptr;
 #if QX_LOG_HAS_EXCEPTIONS
   try {
@@ -381,9 +403,16 @@ class Sink {
    *  callable(const qxlog::Record&) for each record. The callable must not
    *  log to, or change the outputs of, a logger that delivers to this sink
    *  (the delivering thread holds that logger's output locks). Exceptions
-   *  it throws are caught and dropped. Guarded, needs init. */
+   *  it throws are caught and dropped. An empty std::function or a null
+   *  function pointer fails with QX_LOG_RESULT_INVALID_ARGUMENT. Guarded,
+   *  needs init. */
   template <class Callable>
   static Sink create(Callable&& callable, Status& status) noexcept {
+    // The library's answer to a null callback carries no message.
+    if (detail::isEmptyCallable(callable)) {
+      status.fail(QX_LOG_RESULT_INVALID_ARGUMENT, "A callback sink needs a callback, and the callable is empty");
+      return Sink();
+    }
     QX_LOG_Sink* handle = nullptr;
     detail::registerCallable(
         std::forward<Callable>(callable),
@@ -593,7 +622,8 @@ class Logger {
    *  The copy is destroyed exactly once, when the callback is replaced,
    *  cleared or its last logger dies; a replaced callable is destroyed
    *  before this call returns. The same rules as for Sink::create apply to
-   *  what the callable may do. */
+   *  what the callable may do. An empty std::function or a null function
+   *  pointer acts as disableMessageCallback. */
   template <class Callable>
   void setMessageCallback(Callable&& callable, Recursive recursive, Status& status) const noexcept {
     QX_LOG_Logger* logger = handle_;

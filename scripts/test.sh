@@ -6,11 +6,18 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-"$here/install-deps.sh" all
-"$here/stages/linux.sh" normal
-"$here/stages/abi.sh"
-"$here/stages/linux.sh" address
-"$here/stages/linux.sh" thread
-[ -x "$here/stages/windows.sh" ] && "$here/stages/windows.sh"
-[ -x "$here/stages/fuzz.sh" ] && "$here/stages/fuzz.sh"
+# Runs one stage and reports how long it took.
+stage() {
+  local start=$SECONDS
+  "$@"
+  echo "== stage '$(basename "$1") ${*:2}' took $((SECONDS - start)) s"
+}
+
+stage "$here/install-deps.sh" all
+stage "$here/stages/linux.sh" normal
+stage "$here/stages/abi.sh"
+stage "$here/stages/linux.sh" address
+stage "$here/stages/linux.sh" thread
+if [ -x "$here/stages/windows.sh" ]; then stage "$here/stages/windows.sh"; fi
+if [ -x "$here/stages/fuzz.sh" ]; then stage "$here/stages/fuzz.sh"; fi
 echo "All test stages passed."

@@ -12,9 +12,13 @@ wine_dir=$build/wine
 
 export WINEDEBUG=-all
 
+# -O1: the MinGW compiler spends most of its time generating code for the
+# header-only spdlog and GoogleTest in every test program; -O1 takes about a
+# third less than Release's -O3 and still optimises.
 cmake -S "$root" -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DQX_BUILD_TOOLS=OFF -DQX_BUILD_BENCH=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
+  -DQX_BUILD_TOOLS=OFF -DQX_BUILD_BENCH=OFF >/dev/null
 
 # The Wine server must be up before the build: test discovery runs the test
 # programs under Wine. Started detached, stopped whatever happens.

@@ -22,12 +22,16 @@ constexpr int loggersPerFreer = 300;
 constexpr int pusherThreads = 2;
 constexpr int subscriberThreads = 2;
 
-// The permanent subscription: every creation and removal, by name.
+// The permanent subscription: every creation and removal, by name. Each
+// removal also pushes a setting through an unrelated subtree and logs there,
+// as callbacks may (the removal may come from a push holding /base's locks).
 struct TreeCounts {
   std::mutex mutex;
   std::map<std::string, int> created;
   std::map<std::string, int> removed;
   std::set<std::thread::id> removingThreads;
+  QX_LOG_Logger* elsewhere = nullptr;
+  std::atomic<int> elsewhereFailures{0};
 };
 
 void countCreated(void* userData, const char* name, size_t length) {
@@ -38,9 +42,14 @@ void countCreated(void* userData, const char* name, size_t length) {
 
 void countRemoved(void* userData, const char* name, size_t length) {
   auto* counts = static_cast<TreeCounts*>(userData);
-  std::lock_guard<std::mutex> lock(counts->mutex);
-  ++counts->removed[std::string(name, length)];
-  counts->removingThreads.insert(std::this_thread::get_id());
+  {
+    std::lock_guard<std::mutex> lock(counts->mutex);
+    ++counts->removed[std::string(name, length)];
+    counts->removingThreads.insert(std::this_thread::get_id());
+  }
+  // Outside the test's lock: the library may call back with its own locks held.
+  if (QX_LOG_Logger_SetLogLevel(counts->elsewhere, length % 2 ? 2 : 3, true) != 0) ++counts->elsewhereFailures;
+  if (QX_LOG_Logger_Log(counts->elsewhere, 6, name, length) != 0) ++counts->elsewhereFailures;
 }
 
 // A short-lived subscription: once its unsubscribe has returned, none of its
@@ -64,6 +73,9 @@ std::string leafName(int freer, int index) {
 TEST(SubscriptionsStress, EveryLoggerIsReportedRemovedExactlyOnce) {
   ASSERT_EQ(QX_LOG_InitWithVersionCheck(2, 8, 1, "log-auto-config-file false", 26), QX_LOG_RESULT_OK);
   TreeCounts counts;
+  QX_LOG_Logger* elsewhereChild = nullptr;
+  ASSERT_EQ(QX_LOG_Logger_GetOrCreate("elsewhere/child", 15, &elsewhereChild), QX_LOG_RESULT_OK);
+  ASSERT_EQ(QX_LOG_Logger_GetOrCreate("elsewhere", 9, &counts.elsewhere), QX_LOG_RESULT_OK);
   uint32_t permanent = 0;
   ASSERT_EQ(QX_LOG_SubscribeToLoggerTreeChanges(&counts, countCreated, countRemoved, nullptr, false, &permanent), 0);
   QX_LOG_Logger* base = nullptr;
@@ -115,7 +127,10 @@ TEST(SubscriptionsStress, EveryLoggerIsReportedRemovedExactlyOnce) {
   for (std::thread& thread : threads) thread.join();
   ASSERT_EQ(QX_LOG_Logger_Free(base), QX_LOG_RESULT_OK);
   EXPECT_EQ(QX_LOG_UnsubscribeFromLoggerTreeChanges(permanent), QX_LOG_RESULT_OK);
+  EXPECT_EQ(QX_LOG_Logger_Free(counts.elsewhere), QX_LOG_RESULT_OK);
+  EXPECT_EQ(QX_LOG_Logger_Free(elsewhereChild), QX_LOG_RESULT_OK);
   EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(counts.elsewhereFailures.load(), 0);
 
   std::map<std::string, int> expected{{"/base", 1}};
   for (int t = 0; t < freerThreads; ++t) {

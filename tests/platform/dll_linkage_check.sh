@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks how QuorvixLog.dll links, from its PE tables and the client programs'
 # code (Windows build only, run on the build machine):
-#   - the DLL exports QX_LOG_ functions of the public header and nothing else;
+#   - the DLL exports exactly the QX_LOG_ functions of the public header;
 #   - the DLL and the client programs import system DLLs only (the runtime is
 #     linked in statically), the clients QuorvixLog.dll besides;
 #   - the clients call the exports through the import table, as declared with
@@ -31,7 +31,10 @@ while read -r name; do
   [ -z "$name" ] && continue
   grep -qxF "$name" <<<"$declared" || fail "$dll exports $name, which the header does not declare"
 done <<<"$exports"
-echo "$dll exports $(wc -l <<<"$exports") of the $(wc -l <<<"$declared") functions the header declares"
+while read -r name; do
+  grep -qxF "$name" <<<"$exports" || fail "$dll does not export $name, which the header declares"
+done <<<"$declared"
+echo "$dll exports $(wc -l <<<"$exports") functions, the header declares $(wc -l <<<"$declared")"
 
 while read -r imported; do
   grep -qiE "$system_dll" <<<"$imported" || fail "$dll imports $imported"

@@ -505,6 +505,23 @@ TEST(Callbacks, RefusedRegistrationsDestroyTheCallableOnce) {
   Logger().setMessageCallback([token](const qxlog::Record&) {}, Recursive::No, status);
   EXPECT_EQ(status.code(), QX_LOG_RESULT_INVALID_ARGUMENT);
   EXPECT_EQ(token.use_count(), 1);
+
+  // Empty callables are "no callback", as null C callbacks are.
+  qxlog::Sink none = qxlog::Sink::create(std::function<void(const qxlog::Record&)>(), status);
+  EXPECT_EQ(status.code(), QX_LOG_RESULT_INVALID_ARGUMENT);
+  EXPECT_EQ(status.message(), "A callback sink needs a callback, and the callable is empty");
+  EXPECT_FALSE(none);
+  void (*nullFunction)(const qxlog::Record&) = nullptr;
+  qxlog::Sink::create(nullFunction, status);
+  EXPECT_EQ(status.code(), QX_LOG_RESULT_INVALID_ARGUMENT);
+  auto received = std::make_shared<Received>();
+  Logger parent = Logger::create("empty-callable");
+  Logger child = parent.createSubLogger("child");
+  parent.setMessageCallback(collectInto(received));
+  child.setMessageCallback(std::function<void(const qxlog::Record&)>());  // overrides the inherited one
+  child.info("to nobody");
+  parent.info("to the parent's callback");
+  EXPECT_EQ(received->messages(), std::vector<std::string>{"to the parent's callback"});
 }
 
 TEST(Callbacks, EnforcedInitialisationRefusesAndDestroysTheCallable) {
