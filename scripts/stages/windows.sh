@@ -18,7 +18,7 @@ export WINEDEBUG=-all
 cmake -S "$root" -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
-  -DQX_BUILD_TOOLS=OFF -DQX_BUILD_BENCH=OFF >/dev/null
+  -DQX_BUILD_TOOLS=ON -DQX_BUILD_BENCH=OFF >/dev/null
 
 # The Wine server must be up before the build: test discovery runs the test
 # programs under Wine. Started detached, stopped whatever happens.
