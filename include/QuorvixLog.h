@@ -141,8 +141,10 @@ typedef void (*QX_LOG_MessageCallback)(void* userData, const char* loggerName, i
 
 /** Releases the userData given with a callback. Called exactly once, when the
  *  last sink that can call the callback is destroyed. May be null: nothing is
- *  called then. It must not call guarded functions: it may run inside
- *  QX_LOG_Sink_Free or QX_LOG_Logger_Free, with the library lock held. */
+ *  called then. It runs on the thread of the call that lets go of the last
+ *  holder, before that call returns but after the call has released the
+ *  library's locks, so it may call the library, also to free handles (a C++
+ *  callable that owns a logger does so in its destructor). */
 typedef void (*QX_LOG_FreeUserDataFunction)(void* userData);
 
 /** Told of a logger's creation or removal. name is the fully qualified name,
@@ -349,8 +351,8 @@ QX_LOG_API int QX_LOG_Logger_ClearImportantOutputFilename(QX_LOG_Logger* logger,
  *  (QX_LOG_RESULT_INVALID_ARGUMENT) leaves it with the caller; any later
  *  failure has already released it (freeUserData called once) or left it
  *  with a callback that is in place, released as above. A free function
- *  run by a set or clear runs on that thread with the logger's lock held: it
- *  must not call the library for loggers of that subtree. */
+ *  run by a set or clear runs on that thread, after the logger's lock has
+ *  been released. */
 QX_LOG_API int QX_LOG_Logger_SetMessageCallback(QX_LOG_Logger* logger, QX_LOG_MessageCallback callback,
                                                 void* userData, QX_LOG_FreeUserDataFunction freeUserData,
                                                 bool recursive);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "callback/DeferredReleases.h"
 #include "callback/SpdCallbackSink.h"
 
 namespace QuorvixLog {
@@ -15,9 +16,7 @@ struct UserData {
 
   UserData(void* userData, QX_LOG_FreeUserDataFunction freeUserData) noexcept
       : data(userData), freeData(freeUserData) {}
-  ~UserData() {
-    if (freeData != nullptr) freeData(data);
-  }
+  ~UserData() { releaseUserData(freeData, data); }
   UserData(const UserData&) = delete;
   UserData& operator=(const UserData&) = delete;
 };
@@ -45,7 +44,7 @@ std::shared_ptr<UserData> holdUserData(void* userData, QX_LOG_FreeUserDataFuncti
   } catch (...) {
     // Ownership passed to us with the call: a client cannot tell how far a
     // failed creation got, so the data is released on every failure.
-    if (freeUserData != nullptr) freeUserData(userData);
+    releaseUserData(freeUserData, userData);
     throw;
   }
 }

@@ -12,6 +12,7 @@
 
 #include <mutex>
 
+#include "callback/DeferredReleases.h"
 #include "interface/ErrorBoundary.h"
 #include "interface/LibraryState.h"
 #include "interface/Lifecycle.h"
@@ -27,9 +28,12 @@ int boundaryFrame(Body&& body) noexcept {
   return runInErrorBoundary(body);
 }
 
+// Client free functions that come due under the lock run after it is
+// released, still inside the export (see DeferredReleases).
 template <class Body>
 int withLibraryLock(Body&& body) {
   if (inTreeChangeCallback()) return refuseInsideTreeChangeCallback();
+  DeferredReleases releasedAfterUnlocking;
   std::lock_guard<std::mutex> lock(libraryMutex());
   return body(libraryState());
 }

@@ -265,6 +265,68 @@ namespace {
 
 int configure(const std::string& options) { return QX_LOG_Configure(options.data(), options.size()); }
 
+// User data that owns a logger handle and frees it when it is released, as a
+// C++ callable that holds a logger does in its destructor.
+struct HandleOwner {
+  QX_LOG_Logger* owned = nullptr;
+  int releases = 0;
+  int freeResult = -1;
+
+  static void release(void* self) {
+    auto& owner = *static_cast<HandleOwner*>(self);
+    ++owner.releases;
+    owner.freeResult = QX_LOG_Logger_Free(owner.owned);
+  }
+  static void ignore(void*, const char*, int, long long, unsigned long long, const char*, const char*) {}
+};
+
+TEST_F(CallbackOwnership, FreeFunctionMayReleaseHandlesWhenAGuardedCallReleasesIt) {
+  // Released by QX_LOG_Sink_Free (no logger holds the sink).
+  HandleOwner sinkData{getLogger("owned/by/sink")};
+  QX_LOG_Sink* sink = nullptr;
+  ASSERT_EQ(QX_LOG_Sink_CreateCallbackSink(&HandleOwner::ignore, &sinkData, &HandleOwner::release, &sink),
+            QX_LOG_RESULT_OK);
+  EXPECT_EQ(QX_LOG_Sink_Free(sink), QX_LOG_RESULT_OK);
+  EXPECT_EQ(sinkData.releases, 1);
+  EXPECT_EQ(sinkData.freeResult, QX_LOG_RESULT_OK);
+
+  // Released by QX_LOG_Logger_Free, which destroys the logger holding the callback.
+  HandleOwner callbackData{getLogger("owned/by/callback")};
+  QX_LOG_Logger* holder = getLogger("holder");
+  ASSERT_EQ(QX_LOG_Logger_SetMessageCallback(holder, &HandleOwner::ignore, &callbackData, &HandleOwner::release,
+                                             false),
+            QX_LOG_RESULT_OK);
+  EXPECT_EQ(QX_LOG_Logger_Free(holder), QX_LOG_RESULT_OK);
+  EXPECT_EQ(callbackData.releases, 1);
+  EXPECT_EQ(callbackData.freeResult, QX_LOG_RESULT_OK);
+
+  // Released by replacing a message callback: the logger's lock is free again
+  // by then, so the free function may change that same logger.
+  struct Replaced {
+    QX_LOG_Logger* logger;
+    int setResult = -1;
+    static void release(void* self) {
+      auto& replaced = *static_cast<Replaced*>(self);
+      replaced.setResult = QX_LOG_Logger_SetLogLevel(replaced.logger, QX_LOG_LEVEL_ERROR, false);
+    }
+  };
+  QX_LOG_Logger* other = getLogger("other");
+  Replaced replaced{other};
+  ASSERT_EQ(QX_LOG_Logger_SetMessageCallback(other, &HandleOwner::ignore, &replaced, &Replaced::release, false),
+            QX_LOG_RESULT_OK);
+  ASSERT_EQ(QX_LOG_Logger_ClearMessageCallback(other, false), QX_LOG_RESULT_OK);
+  EXPECT_EQ(replaced.setResult, QX_LOG_RESULT_OK);
+  QX_LOG_LogLevel level = 0;
+  ASSERT_EQ(QX_LOG_Logger_GetLogLevel(other, &level), QX_LOG_RESULT_OK);
+  EXPECT_EQ(level, QX_LOG_LEVEL_ERROR);
+  QX_LOG_Logger_Free(other);
+
+  // Both owned handles are gone: nothing is left for the shut-down report.
+  QX_LOG_Logger* left = nullptr;
+  ASSERT_EQ(QX_LOG_Logger_Get("owned", 5, &left), QX_LOG_RESULT_OK);
+  EXPECT_EQ(left, nullptr);
+}
+
 TEST(CallbackOwnershipUninitialised, EnforcementRefusesSinkExportsButNotMessageCallbacks) {
   CallbackProbe existingProbe;
   QX_LOG_Sink* existing = nullptr;

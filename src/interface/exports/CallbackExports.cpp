@@ -3,6 +3,7 @@
 
 #include "QuorvixLog.h"
 #include "callback/ClientCallback.h"
+#include "callback/DeferredReleases.h"
 #include "callback/SpdCallbackSink.h"
 #include "interface/Arguments.h"
 #include "interface/Frames.h"
@@ -38,6 +39,9 @@ QX_LOG_API int QX_LOG_Logger_SetMessageCallback(QX_LOG_Logger* logger, QX_LOG_Me
                                                 bool recursive) {
   return boundaryFrame([&] {
     LoggerImpl& node = *required(logger, "logger").logger;
+    // A replaced registration's free function (or the new one's, should this
+    // fail) runs after the node's lock is released.
+    DeferredReleases releasedAfterUnlocking;
     node.setMessageCallback(callback ? makeClientCallback(callback, userData, freeUserData) : MessageCallback(),
                             recursive);
     return QX_LOG_RESULT_OK;
@@ -46,7 +50,9 @@ QX_LOG_API int QX_LOG_Logger_SetMessageCallback(QX_LOG_Logger* logger, QX_LOG_Me
 
 QX_LOG_API int QX_LOG_Logger_ClearMessageCallback(QX_LOG_Logger* logger, bool recursive) {
   return boundaryFrame([&] {
-    required(logger, "logger").logger->clearMessageCallback(recursive);
+    LoggerImpl& node = *required(logger, "logger").logger;
+    DeferredReleases releasedAfterUnlocking;
+    node.clearMessageCallback(recursive);
     return QX_LOG_RESULT_OK;
   });
 }
