@@ -1,18 +1,25 @@
 // Logging through a tree node against a bare spdlog logger set up the same
 // way (basic file sink, the same pattern with spdlog's own "%P", UTC, CR LF),
 // in the same run: ~100-byte messages to a plain file from 1 and 4 threads,
-// and the cost of a message below the threshold.
+// and the cost of a message below the threshold. Then how a recursive level
+// change scales with the size of the subtree it reaches, against setting the
+// level of as many bare spdlog loggers, and a fixed subtree of 1000 nodes in
+// trees of growing size.
 //
 //   build/bench/bin/bench_tree --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <spdlog/details/os.h>
 #include <spdlog/logger.h>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/dist_sink.h>
 
 #include "tree/LoggerImpl.h"
 
@@ -112,6 +119,81 @@ void NodeRejected(benchmark::State& state) {
   }
 }
 
+// ------------------------------------------------------- many loggers
+
+using QuorvixLog::LoggerImpl;
+
+// count nodes below base, in the shape of 100 groups of leaves.
+std::vector<LoggerImpl::Ptr> makeSubtree(const std::string& base, std::size_t count) {
+  std::vector<LoggerImpl::Ptr> nodes;
+  nodes.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    nodes.push_back(QuorvixLog::getOrCreateLogger(base + "/group" + std::to_string(i % 100) + "/node" +
+                                                  std::to_string(i)));
+  }
+  return nodes;
+}
+
+void perNodeCounter(benchmark::State& state, std::size_t nodes) {
+  // Seconds per node, printed with an SI prefix ("80n" is 80 ns).
+  state.counters["per_node"] = benchmark::Counter(static_cast<double>(state.iterations() * nodes),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Every node of the subtree is cleared and then pushed to, once each.
+void NodeRecursiveSetLevel(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const auto nodes = makeSubtree("scale", count);
+  const LoggerImpl::Ptr top = QuorvixLog::findLogger("scale");
+  QuorvixLog::LogLevel level = Debug;
+  for (auto _ : state) {
+    top->setLogLevel(level, true);
+    level = level == Debug ? Info : Debug;
+  }
+  perNodeCounter(state, count + 101);
+}
+
+// The same 1000-node subtree, whatever else the tree holds: its cost per node
+// depends on the size of the tree only if the push does work outside it.
+void NodeRecursiveSetLevelFixedSubtree(benchmark::State& state) {
+  const auto others = makeSubtree("scale", static_cast<std::size_t>(state.range(0)));
+  const auto probe = makeSubtree("probe", 1000);
+  const LoggerImpl::Ptr top = QuorvixLog::findLogger("probe");
+  QuorvixLog::LogLevel level = Debug;
+  for (auto _ : state) {
+    top->setLogLevel(level, true);
+    level = level == Debug ? Info : Debug;
+  }
+  perNodeCounter(state, 1000 + 101);
+}
+
+// Making and dropping 1000 nodes below a node of their own, in a tree that
+// holds range(0) other nodes: the cost per node must not grow with the tree.
+void NodeCreateAndDropFixedCount(benchmark::State& state) {
+  const auto others = makeSubtree("scale", static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) makeSubtree("made", 1000);
+  perNodeCounter(state, 1000);
+}
+
+// Bare spdlog loggers, each with a distribution sink as a node has, set in
+// an order unrelated to where they lie in memory (a push follows hash order).
+void RawSpdlogSetLevelOfMany(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::vector<std::shared_ptr<spdlog::logger>> loggers;
+  loggers.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    loggers.push_back(std::make_shared<spdlog::logger>("/raw/" + std::to_string(i),
+                                                       std::make_shared<spdlog::sinks::dist_sink_mt>()));
+  }
+  std::shuffle(loggers.begin(), loggers.end(), std::mt19937(42));
+  auto level = static_cast<spdlog::level::level_enum>(Debug);
+  for (auto _ : state) {
+    for (const auto& logger : loggers) logger->set_level(level);
+    level = static_cast<spdlog::level::level_enum>(level == Debug ? Info : Debug);
+  }
+  perNodeCounter(state, count);
+}
+
 }  // namespace
 
 BENCHMARK(RawSpdlogToFile)->Threads(1)->Threads(4)->UseRealTime();
@@ -119,5 +201,9 @@ BENCHMARK(NodeToFile)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(RawSpdlogShouldLog);
 BENCHMARK(RawSpdlogRejected);
 BENCHMARK(NodeRejected);
+BENCHMARK(RawSpdlogSetLevelOfMany)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(NodeRecursiveSetLevel)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(NodeRecursiveSetLevelFixedSubtree)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(NodeCreateAndDropFixedCount)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -79,7 +79,10 @@ struct SettingOps {
   using MessageCallbackSetting = SinkSetting<&LoggerImpl::hasOwnMessageCallback_, &LoggerImpl::messageCallbackSink_>;
 
   // Makes value the node's effective value and carries it to every living
-  // descendant that inherits it. The node's lock is held.
+  // descendant that inherits it. The node's lock is held. A recursive set or
+  // clear passes forced: it removes each descendant's own value as it reaches
+  // it, so that the whole living subtree is walked once, not once to clear
+  // and once more to push (for a large tree each visit is a cache miss).
   template <typename S>
   static void push(LoggerImpl& node, const typename S::Value& value, bool forced) {
     const typename S::Value old = S::effective(node);
@@ -88,18 +91,18 @@ struct SettingOps {
     if (differs) S::change(node, old, value);
     for (const LoggerImpl::Ptr& child : node.livingChildrenLocked()) {
       std::lock_guard<std::mutex> lock(child->mutex_);
+      if (forced) S::own(*child).store(false);
       if (!S::own(*child).load()) push<S>(*child, value, forced);
     }
   }
 
-  // The node's lock is held.
+  // Removes the own values of the living descendants; the node's lock is held.
   template <typename S>
-  static void clearOwn(LoggerImpl& node, bool recursive) {
-    S::own(node).store(false);
-    if (!recursive) return;
+  static void clearOwnBelow(LoggerImpl& node) {
     for (const LoggerImpl::Ptr& child : node.livingChildrenLocked()) {
       std::lock_guard<std::mutex> lock(child->mutex_);
-      clearOwn<S>(*child, true);
+      S::own(*child).store(false);
+      clearOwnBelow<S>(*child);
     }
   }
 
@@ -112,21 +115,28 @@ struct SettingOps {
     return S::fallback();
   }
 
-  // makeValue may throw (a file that cannot be opened): the own flags are set
-  // by then, the effective values unchanged.
+  // makeValue may throw (a file that cannot be opened): the node's own flag is
+  // set by then and, for a recursive set, the subtree's are cleared; the
+  // effective values stay unchanged. Otherwise the forced push clears the
+  // subtree's own flags on its way down.
   template <typename S, typename MakeValue>
   static void set(LoggerImpl& node, bool recursive, MakeValue makeValue) {
     std::lock_guard<std::mutex> lock(node.mutex_);
-    if (recursive) clearOwn<S>(node, true);
     S::own(node).store(true);
-    const typename S::Value value = makeValue();
+    typename S::Value value{};
+    try {
+      value = makeValue();
+    } catch (...) {
+      if (recursive) clearOwnBelow<S>(node);
+      throw;
+    }
     push<S>(node, value, recursive);
   }
 
   template <typename S>
   static void clear(LoggerImpl& node, bool recursive) {
     std::lock_guard<std::mutex> lock(node.mutex_);
-    clearOwn<S>(node, recursive);
+    S::own(node).store(false);
     push<S>(node, inherited<S>(node), recursive);
   }
 

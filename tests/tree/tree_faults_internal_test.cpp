@@ -53,6 +53,27 @@ TEST(FileFaults, UncreatableFileThrowsAndTheNodeKeepsItsOutput) {
   EXPECT_THAT(messagesIn(impossible), ElementsAre("created at last"));
 }
 
+// A recursive set that cannot open its file has still removed the subtree's
+// own values: the descendants keep writing where they wrote, but follow the
+// next change above them.
+TEST(FileFaults, FailedRecursiveSetStillClearsTheSubtreesOwnFiles) {
+  qxtest::TempDir dir;
+  std::ofstream(dir.file("plain")) << "a file, not a directory";
+  const auto node = getOrCreateLogger("f");
+  const auto child = getOrCreateLogger("f/c");
+  const auto grandchild = getOrCreateLogger("f/c/g");
+  child->setOutputFilename(dir.file("child.log"), false);
+  grandchild->setOutputFilename(dir.file("grandchild.log"), false);
+  EXPECT_THROW(node->setOutputFilename(dir.file("plain/x.log"), true), spdlog::spdlog_ex);
+  child->logMessage(Level::Meta, "child as before");
+  grandchild->logMessage(Level::Meta, "grandchild as before");
+  node->setOutputFilename(dir.file("node.log"), false);
+  grandchild->logMessage(Level::Meta, "grandchild follows");
+  EXPECT_THAT(messagesIn(dir.file("child.log")), ElementsAre("child as before"));
+  EXPECT_THAT(messagesIn(dir.file("grandchild.log")), ElementsAre("grandchild as before"));
+  EXPECT_THAT(messagesIn(dir.file("node.log")), ElementsAre("grandchild follows"));
+}
+
 // base.ext cannot be renamed to base.1.ext (a non-empty directory holds that
 // name). spdlog reports the rename, empties base.ext and goes on writing
 // there; the sink before it in the node still receives every record.

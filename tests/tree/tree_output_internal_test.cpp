@@ -281,6 +281,30 @@ TEST_F(Output, AddedSinksReachTheLivingSubtreeAndNewChildren) {
   EXPECT_THAT(received, ElementsAre("/a/b/c: 1", "/a: 2", "/a/b/c: 3", "/a/new: 4"));
 }
 
+// A record visits a node's sinks in the order they joined: a new node takes
+// its parent's added sinks first and its inherited sinks after them, and a
+// replaced sink leaves its place and joins at the end.
+TEST_F(Output, SinksReceiveRecordsInTheOrderTheyJoinedTheNode) {
+  std::vector<std::string> order;
+  auto recordAs = [&order](std::string label) {
+    return [&order, label](const LogEntry& entry) { order.push_back(label + entry.loggerName); };
+  };
+  const auto first = std::make_shared<SpdCallbackSink<std::mutex>>(recordAs("first"));
+  const auto second = std::make_shared<SpdCallbackSink<std::mutex>>(recordAs("second"));
+  const auto parent = getOrCreateLogger("p");
+  parent->setMessageCallback(recordAs("callback1"), false);
+  parent->addSink(first);
+  const auto child = getOrCreateLogger("p/c");
+  parent->logMessage(Level::Info, "x");
+  child->logMessage(Level::Info, "x");
+  parent->addSink(second);
+  parent->setMessageCallback(recordAs("callback2"), false);
+  child->logMessage(Level::Info, "x");
+  EXPECT_THAT(order, ElementsAre("callback1/p", "first/p",                    // as the parent took them
+                                 "first/p/c", "callback1/p/c",                // added sinks first
+                                 "first/p/c", "second/p/c", "callback2/p/c"));  // replaced: at the end
+}
+
 TEST_F(Output, CallbackSinkKeepsItsOwnFormatter) {
   std::vector<std::string> lines;
   const auto sink = std::make_shared<SpdCallbackSink<std::mutex>>(

@@ -30,7 +30,9 @@ class StandardStreamSink final : public spdlog::sinks::stdout_sink_base<spdlog::
     ::fflush(file_);  // what the program itself wrote through the stream comes first
     DWORD written = 0;
     if (!::WriteFile(handle, formatted.data(), static_cast<DWORD>(formatted.size()), &written, nullptr)) {
-      throw spdlog::spdlog_ex("console write failed, GetLastError() " + std::to_string(::GetLastError()));
+      // spdlog's own text for this failure.
+      throw spdlog::spdlog_ex("stdout_sink_base: WriteFile() failed. GetLastError(): " +
+                              std::to_string(::GetLastError()));
     }
   }
 };
