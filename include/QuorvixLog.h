@@ -130,14 +130,19 @@ typedef struct QX_LOG_Sink QX_LOG_Sink;
  *  The strings are valid only during the call. The callback runs on the
  *  logging thread with the sink's locks held: it must not log to, or change
  *  the outputs of, a logger that delivers to this same callback. It must not
- *  throw. */
+ *  throw. It must not call guarded functions either: they take the library
+ *  lock, which comes before the sink's locks, and the library's own records
+ *  on the root (the deprecation warning, the shut-down report) are delivered
+ *  with the library lock already held. The library does not detect these
+ *  mistakes; they deadlock. */
 typedef void (*QX_LOG_MessageCallback)(void* userData, const char* loggerName, int level,
                                        long long time, unsigned long long threadId,
                                        const char* message, const char* formattedMessage);
 
 /** Releases the userData given with a callback. Called exactly once, when the
  *  last sink that can call the callback is destroyed. May be null: nothing is
- *  called then. */
+ *  called then. It must not call guarded functions: it may run inside
+ *  QX_LOG_Sink_Free or QX_LOG_Logger_Free, with the library lock held. */
 typedef void (*QX_LOG_FreeUserDataFunction)(void* userData);
 
 /** Told of a logger's creation or removal. name is the fully qualified name,

@@ -6,9 +6,17 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$root/build/linux-$kind
 jobs=$(nproc)
 
+# Line tables only (-g1) are enough for the sanitizers' stack traces; the
+# sanitizer builds compile at -O1, which halves the time header-only spdlog
+# takes to compile and is what the sanitizers are usually run with.
 sanitize=""
-[ "$kind" != normal ] && sanitize=$kind
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_SANITIZE="$sanitize" >/dev/null
+flags="-O2 -g1"
+if [ "$kind" != normal ]; then
+  sanitize=$kind
+  flags="-O1 -g1"
+fi
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_SANITIZE="$sanitize" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

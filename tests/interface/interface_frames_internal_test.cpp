@@ -54,6 +54,12 @@ TEST(Frames, GuardedExportsRefuseInsideATreeChangeCallback) {
   EXPECT_EQ(QX_LOG_Configure("log-level /g loud", 17), QX_LOG_RESULT_INVALID_CONFIGURATION);
   EXPECT_EQ(QX_LOG_Logger_CreateWithOptions("g", 1, "log-console x y z", 17, &out),
             QX_LOG_RESULT_INVALID_CONFIGURATION);
+  // Initialisation and the sub-logger creator parse under the lock, after the
+  // guard: they refuse before looking at the text.
+  EXPECT_EQ(QX_LOG_InitWithVersionCheck(2, 8, 1, "log-level /g loud", 17),
+            QX_LOG_RESULT_CALLED_FROM_TREE_CHANGE_CALLBACK);
+  EXPECT_EQ(QX_LOG_Logger_CreateSubLoggerWithOptions(logger, "g", 1, "log-level loud", 14, &out),
+            QX_LOG_RESULT_CALLED_FROM_TREE_CHANGE_CALLBACK);
 
   // Per-logger exports take no library lock and work normally.
   EXPECT_EQ(QX_LOG_Logger_SetLogLevel(logger, QX_LOG_LEVEL_ERROR, false), QX_LOG_RESULT_OK);
