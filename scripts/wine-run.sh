@@ -11,7 +11,7 @@
 # the server then stays until --stop).
 set -euo pipefail
 [ $# -ge 2 ] || { echo "usage: $0 <wine-dir> --start|--stop|<program> [args...]" >&2; exit 2; }
-dir=$1
+dir=$(realpath -m "$1")  # Wine wants an absolute prefix
 shift
 mkdir -p "$dir/prefix" "$dir/tmp"
 export WINEPREFIX=$dir/prefix

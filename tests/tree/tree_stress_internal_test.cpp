@@ -8,7 +8,10 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
+#include <random>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "callback/SpdCallbackSink.h"
@@ -159,6 +162,55 @@ TEST_F(TreeStress, ConcurrentChangesKeepEveryLineWholeAndInPlace) {
     }
   }
   EXPECT_GT(callbackRecords.load(), 0);
+}
+
+// Threads set and clear levels (recursively too) all over one subtree, in
+// rounds. Every value is set only once, so whenever the threads have stopped,
+// a node whose level differs from its parent's must hold a value that was set
+// on that very node: a stale inherited value left behind by a lost race would
+// show up at the end of its round.
+TEST(TreeSettingsStress, ConcurrentLevelChangesLeaveEveryNodeConsistent) {
+  const auto top = getOrCreateLogger("lv");
+  top->setLogLevel(-1, false);  // never cleared: the subtree always inherits from here
+  std::vector<LoggerImpl::Ptr> nodes;
+  for (const char* name : {"lv/a", "lv/a/b", "lv/a/b/c", "lv/a/b/c/d", "lv/a/e", "lv/f", "lv/f/g", "lv/f/g/h"}) {
+    nodes.push_back(getOrCreateLogger(name));
+  }
+  std::atomic<LogLevel> nextValue{1000};
+  std::mutex setMutex;
+  std::map<const LoggerImpl*, std::set<LogLevel>> setOn;
+  auto change = [&](unsigned seed) {
+    std::mt19937 random(seed);
+    for (int i = 0; i < 40; ++i) {
+      LoggerImpl& node = *nodes[random() % nodes.size()];
+      const bool recursive = random() % 4 == 0;
+      if (random() % 2 == 0) {
+        const LogLevel value = nextValue++;
+        {
+          std::lock_guard<std::mutex> lock(setMutex);
+          setOn[&node].insert(value);
+        }
+        node.setLogLevel(value, recursive);
+      } else {
+        node.clearLogLevel(recursive);
+      }
+    }
+  };
+  for (unsigned round = 0; round < 300; ++round) {
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < 3; ++t) threads.emplace_back(change, round * 3 + t);
+    for (auto& thread : threads) thread.join();
+    for (const auto& node : nodes) {
+      const LogLevel level = node->getLogLevel();
+      ASSERT_TRUE(node->shouldLog(level) && !node->shouldLog(level - 1)) << node->fullyQualifiedName();
+      const std::string_view name = node->fullyQualifiedName();
+      const LogLevel parentLevel = findLogger(name.substr(0, name.rfind('/')))->getLogLevel();
+      if (level != parentLevel) {
+        ASSERT_EQ(setOn[node.get()].count(level), 1u)
+            << name << " has " << level << ", its parent " << parentLevel << " (round " << round << ")";
+      }
+    }
+  }
 }
 
 }  // namespace
