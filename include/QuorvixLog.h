@@ -152,15 +152,14 @@ typedef void (*QX_LOG_FreeUserDataFunction)(void* userData);
  *  reported by the replay of existing loggers). Runs with the library lock
  *  held (a creation also with the parent's lock): guarded functions called
  *  from inside it return QX_LOG_RESULT_CALLED_FROM_TREE_CHANGE_CALLBACK;
- *  logging, metadata and the settings and sinks of loggers other than the
- *  reported logger's ancestors work. A removal can also be reported on a
- *  thread that pushes a setting through a logger whose handle another thread
- *  just freed: then without the library lock but with the locks of the
- *  reported logger's ancestors, and even nested inside another tree change
- *  callback of that thread when the callback pushed the setting. So neither
- *  kind of callback may change the settings or sinks of the reported logger's
- *  ancestors (that can deadlock). Must not wait for a thread that calls a
- *  guarded function, and must not throw. */
+ *  logging, metadata and settings and sinks work, except those of a created
+ *  logger's ancestors, whose locks a creation holds (that would deadlock). A
+ *  removal can also be reported on a thread that pushed a setting through a
+ *  logger whose handle another thread just freed: then after the push has
+ *  released its locks, without the library lock, and nested inside another
+ *  tree change callback of that thread when the callback pushed the setting.
+ *  Must not wait for a thread that calls a guarded function, and must not
+ *  throw. */
 typedef void (*QX_LOG_LoggerTreeCallback)(void* userData, const char* name, size_t nameLength);
 
 QX_LOG_BEGIN_DECLS

@@ -9,22 +9,32 @@
 namespace QuorvixLog {
 
 void LoggerImpl::addSink(const SinkPtr& sink) {
+  HeldNodes held;  // released after the walk's locks
+  addSinkHere(sink, held);
+}
+
+void LoggerImpl::removeSink(const SinkPtr& sink) {
+  HeldNodes held;  // released after the walk's locks
+  removeSinkHere(sink, held);
+}
+
+void LoggerImpl::addSinkHere(const SinkPtr& sink, HeldNodes& held) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (std::find(addedSinks_.begin(), addedSinks_.end(), sink) == addedSinks_.end()) {
     addedSinks_.push_back(sink);
     distSink_->add_sink(sink);
   }
-  for (const Ptr& child : livingChildrenLocked()) child->addSink(sink);
+  forEachLivingChildLocked(held, [&](LoggerImpl& child) { child.addSinkHere(sink, held); });
 }
 
-void LoggerImpl::removeSink(const SinkPtr& sink) {
+void LoggerImpl::removeSinkHere(const SinkPtr& sink, HeldNodes& held) {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto listed = std::find(addedSinks_.begin(), addedSinks_.end(), sink);
   if (listed != addedSinks_.end()) {
     addedSinks_.erase(listed);
     distSink_->remove_sink(sink);
   }
-  for (const Ptr& child : livingChildrenLocked()) child->removeSink(sink);
+  forEachLivingChildLocked(held, [&](LoggerImpl& child) { child.removeSinkHere(sink, held); });
 }
 
 }  // namespace QuorvixLog

@@ -79,22 +79,21 @@ LoggerImpl::Ptr LoggerImpl::makeChild(std::weak_ptr<LoggerImpl>& entry, std::str
 }
 
 std::vector<LoggerImpl::Ptr> LoggerImpl::livingChildren() {
+  HeldNodes living;
   std::lock_guard<std::mutex> lock(mutex_);
-  return livingChildrenLocked();
+  holdLivingChildrenLocked(living);
+  return living;
 }
 
-std::vector<LoggerImpl::Ptr> LoggerImpl::livingChildrenLocked() {
-  std::vector<Ptr> living;
-  living.reserve(children_.size());
+void LoggerImpl::holdLivingChildrenLocked(HeldNodes& held) {
   for (auto entry = children_.begin(); entry != children_.end();) {
     if (Ptr child = entry->second.lock()) {
-      living.push_back(std::move(child));
+      held.push_back(std::move(child));
       ++entry;
     } else {
       entry = children_.erase(entry);
     }
   }
-  return living;
 }
 
 }  // namespace QuorvixLog

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -89,8 +90,24 @@ class LoggerImpl : public std::enable_shared_from_this<LoggerImpl> {
   // The rest of a child's creation, with this node's lock held.
   Ptr makeChild(std::weak_ptr<LoggerImpl>& entry, std::string_view component);
   void initialiseFromParent();
-  // Living children, with the dead entries of children_ removed; lock held.
-  std::vector<Ptr> livingChildrenLocked();
+  // The nodes a walk down the subtree reached while it held node locks. The
+  // walk keeps them until it has released its locks, so that a node whose
+  // other owners let go meanwhile is destroyed, and its removal told, with no
+  // node lock held (a removal callback may change an ancestor's settings).
+  using HeldNodes = std::vector<Ptr>;
+  // Appends the living children to held, removing the dead entries of
+  // children_; this node's lock held.
+  void holdLivingChildrenLocked(HeldNodes& held);
+  // Calls visit(child) for each living child; this node's lock held.
+  template <typename Visit>
+  void forEachLivingChildLocked(HeldNodes& held, Visit&& visit) {
+    const std::size_t first = held.size();
+    holdLivingChildrenLocked(held);
+    const std::size_t end = held.size();
+    for (std::size_t i = first; i < end; ++i) visit(*held[i]);
+  }
+  void addSinkHere(const SinkPtr& sink, HeldNodes& held);
+  void removeSinkHere(const SinkPtr& sink, HeldNodes& held);
 
   // Fields in the order in which a node is made; destruction releases them in
   // reverse, so the parent goes last.

@@ -84,26 +84,26 @@ struct SettingOps {
   // it, so that the whole living subtree is walked once, not once to clear
   // and once more to push (for a large tree each visit is a cache miss).
   template <typename S>
-  static void push(LoggerImpl& node, const typename S::Value& value, bool forced) {
+  static void push(LoggerImpl& node, const typename S::Value& value, bool forced, LoggerImpl::HeldNodes& held) {
     const typename S::Value old = S::effective(node);
     const bool differs = !(old == value);
     if (!differs && !forced) return;
     if (differs) S::change(node, old, value);
-    for (const LoggerImpl::Ptr& child : node.livingChildrenLocked()) {
-      std::lock_guard<std::mutex> lock(child->mutex_);
-      if (forced) S::own(*child).store(false);
-      if (!S::own(*child).load()) push<S>(*child, value, forced);
-    }
+    node.forEachLivingChildLocked(held, [&](LoggerImpl& child) {
+      std::lock_guard<std::mutex> lock(child.mutex_);
+      if (forced) S::own(child).store(false);
+      if (!S::own(child).load()) push<S>(child, value, forced, held);
+    });
   }
 
   // Removes the own values of the living descendants; the node's lock is held.
   template <typename S>
-  static void clearOwnBelow(LoggerImpl& node) {
-    for (const LoggerImpl::Ptr& child : node.livingChildrenLocked()) {
-      std::lock_guard<std::mutex> lock(child->mutex_);
-      S::own(*child).store(false);
-      clearOwnBelow<S>(*child);
-    }
+  static void clearOwnBelow(LoggerImpl& node, LoggerImpl::HeldNodes& held) {
+    node.forEachLivingChildLocked(held, [&](LoggerImpl& child) {
+      std::lock_guard<std::mutex> lock(child.mutex_);
+      S::own(child).store(false);
+      clearOwnBelow<S>(child, held);
+    });
   }
 
   // Lock-free walk up; see the comment at the top of this file.
@@ -121,29 +121,32 @@ struct SettingOps {
   // subtree's own flags on its way down.
   template <typename S, typename MakeValue>
   static void set(LoggerImpl& node, bool recursive, MakeValue makeValue) {
+    LoggerImpl::HeldNodes held;  // released after the lock
     std::lock_guard<std::mutex> lock(node.mutex_);
     S::own(node).store(true);
     typename S::Value value{};
     try {
       value = makeValue();
     } catch (...) {
-      if (recursive) clearOwnBelow<S>(node);
+      if (recursive) clearOwnBelow<S>(node, held);
       throw;
     }
-    push<S>(node, value, recursive);
+    push<S>(node, value, recursive, held);
   }
 
   template <typename S>
   static void clear(LoggerImpl& node, bool recursive) {
+    LoggerImpl::HeldNodes held;  // released after the lock
     std::lock_guard<std::mutex> lock(node.mutex_);
     S::own(node).store(false);
-    push<S>(node, inherited<S>(node), recursive);
+    push<S>(node, inherited<S>(node), recursive, held);
   }
 
   // A new child takes its parent's effective values, the parent's lock held.
   template <typename S>
   static void inherit(LoggerImpl& child, const LoggerImpl& parent) {
-    push<S>(child, S::effective(parent), false);
+    LoggerImpl::HeldNodes none;  // a new node has no children yet
+    push<S>(child, S::effective(parent), false, none);
   }
 };
 
