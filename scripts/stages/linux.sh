@@ -6,11 +6,12 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$root/build/linux-$kind
 jobs=$(nproc)
 
-# Line tables only (-g1) are enough for the sanitizers' stack traces; the
-# sanitizer builds compile at -O1, which halves the time header-only spdlog
-# takes to compile and is what the sanitizers are usually run with.
+# The normal build keeps full debug information: the ABI check reads the
+# exported functions' types from it. The sanitizer builds need only line
+# tables (-g1) for their stack traces and compile at -O1, which halves the
+# time header-only spdlog takes to compile.
 sanitize=""
-flags="-O2 -g1"
+flags="-O2 -g"
 if [ "$kind" != normal ]; then
   sanitize=$kind
   flags="-O1 -g1"
