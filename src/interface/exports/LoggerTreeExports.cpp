@@ -20,6 +20,45 @@ int handOut(LibraryState& state, LoggerImpl::Ptr node, QX_LOG_Logger*& out) {
 
 LoggerImpl& parentNode(QX_LOG_Logger* parent) { return *required(parent, "parent").logger; }
 
+using MakeByName = LoggerImpl::Ptr (*)(std::string_view name);
+using MakeSubLogger = LoggerImpl::Ptr (LoggerImpl::*)(std::string_view component);
+
+// The creators and finders by full name: make (create, find or both) under
+// the library lock, then hand out the node's handle.
+int handOutByName(const char* name, size_t nameLength, QX_LOG_Logger** logger, MakeByName make) {
+  return libraryInitFrame([&](LibraryState& state) {
+    QX_LOG_Logger*& out = required(logger, "logger");
+    return handOut(state, make(textArgument(name, nameLength, "name")), out);
+  });
+}
+
+int handOutSubLogger(QX_LOG_Logger* parent, const char* name, size_t nameLength, QX_LOG_Logger** logger,
+                     MakeSubLogger make) {
+  return libraryInitFrame([&](LibraryState& state) {
+    LoggerImpl& node = parentNode(parent);
+    QX_LOG_Logger*& out = required(logger, "logger");
+    return handOut(state, (node.*make)(textArgument(name, nameLength, "name")), out);
+  });
+}
+
+// The options are parsed before the guard and the lock: a parse error creates
+// nothing.
+int handOutByNameWithOptions(const char* name, size_t nameLength, const char* options, size_t optionsLength,
+                             QX_LOG_Logger** logger, MakeByName make) {
+  return boundaryFrame([&] {
+    const std::string_view loggerName = textArgument(name, nameLength, "name");
+    QX_LOG_Logger*& out = required(logger, "logger");
+    ConfigurationRun run;
+    run.currentName = std::string(loggerName);
+    parseOptions(run, optionTextArgument(options, optionsLength));
+    return withInitializedLibraryLock([&](LibraryState& state) {
+      LoggerImpl::Ptr node = make(loggerName);
+      applyRun(run);
+      return handOut(state, std::move(node), out);
+    });
+  });
+}
+
 // Writes a name the node owns; it lives as long as the node.
 int writeName(std::string_view name, const char** text, size_t* length) {
   const char*& outText = required(text, "name");
@@ -34,85 +73,40 @@ int writeName(std::string_view name, const char** text, size_t* length) {
 extern "C" {
 
 QX_LOG_API int QX_LOG_Logger_Create(const char* name, size_t nameLength, QX_LOG_Logger** logger) {
-  return libraryInitFrame([&](LibraryState& state) {
-    QX_LOG_Logger*& out = required(logger, "logger");
-    return handOut(state, createLogger(textArgument(name, nameLength, "name")), out);
-  });
+  return handOutByName(name, nameLength, logger, &createLogger);
 }
 
 QX_LOG_API int QX_LOG_Logger_Get(const char* name, size_t nameLength, QX_LOG_Logger** logger) {
-  return libraryInitFrame([&](LibraryState& state) {
-    QX_LOG_Logger*& out = required(logger, "logger");
-    return handOut(state, findLogger(textArgument(name, nameLength, "name")), out);
-  });
+  return handOutByName(name, nameLength, logger, &findLogger);
 }
 
 QX_LOG_API int QX_LOG_Logger_GetOrCreate(const char* name, size_t nameLength, QX_LOG_Logger** logger) {
-  return libraryInitFrame([&](LibraryState& state) {
-    QX_LOG_Logger*& out = required(logger, "logger");
-    return handOut(state, getOrCreateLogger(textArgument(name, nameLength, "name")), out);
-  });
+  return handOutByName(name, nameLength, logger, &getOrCreateLogger);
 }
 
 QX_LOG_API int QX_LOG_Logger_CreateSubLogger(QX_LOG_Logger* parent, const char* name, size_t nameLength,
                                              QX_LOG_Logger** logger) {
-  return libraryInitFrame([&](LibraryState& state) {
-    LoggerImpl& node = parentNode(parent);
-    QX_LOG_Logger*& out = required(logger, "logger");
-    return handOut(state, node.createSubLogger(textArgument(name, nameLength, "name")), out);
-  });
+  return handOutSubLogger(parent, name, nameLength, logger, &LoggerImpl::createSubLogger);
 }
 
 QX_LOG_API int QX_LOG_Logger_GetSubLogger(QX_LOG_Logger* parent, const char* name, size_t nameLength,
                                           QX_LOG_Logger** logger) {
-  return libraryInitFrame([&](LibraryState& state) {
-    LoggerImpl& node = parentNode(parent);
-    QX_LOG_Logger*& out = required(logger, "logger");
-    return handOut(state, node.getSubLogger(textArgument(name, nameLength, "name")), out);
-  });
+  return handOutSubLogger(parent, name, nameLength, logger, &LoggerImpl::getSubLogger);
 }
 
 QX_LOG_API int QX_LOG_Logger_GetOrCreateSubLogger(QX_LOG_Logger* parent, const char* name, size_t nameLength,
                                                   QX_LOG_Logger** logger) {
-  return libraryInitFrame([&](LibraryState& state) {
-    LoggerImpl& node = parentNode(parent);
-    QX_LOG_Logger*& out = required(logger, "logger");
-    return handOut(state, node.getOrCreateSubLogger(textArgument(name, nameLength, "name")), out);
-  });
+  return handOutSubLogger(parent, name, nameLength, logger, &LoggerImpl::getOrCreateSubLogger);
 }
 
-// The options are parsed before the guard and the lock: a parse error creates
-// nothing.
 QX_LOG_API int QX_LOG_Logger_CreateWithOptions(const char* name, size_t nameLength, const char* options,
                                                size_t optionsLength, QX_LOG_Logger** logger) {
-  return boundaryFrame([&] {
-    const std::string_view loggerName = textArgument(name, nameLength, "name");
-    QX_LOG_Logger*& out = required(logger, "logger");
-    ConfigurationRun run;
-    run.currentName = std::string(loggerName);
-    parseOptions(run, optionTextArgument(options, optionsLength));
-    return withInitializedLibraryLock([&](LibraryState& state) {
-      LoggerImpl::Ptr node = createLogger(loggerName);
-      applyRun(run);
-      return handOut(state, std::move(node), out);
-    });
-  });
+  return handOutByNameWithOptions(name, nameLength, options, optionsLength, logger, &createLogger);
 }
 
 QX_LOG_API int QX_LOG_Logger_GetOrCreateWithOptions(const char* name, size_t nameLength, const char* options,
                                                     size_t optionsLength, QX_LOG_Logger** logger) {
-  return boundaryFrame([&] {
-    const std::string_view loggerName = textArgument(name, nameLength, "name");
-    QX_LOG_Logger*& out = required(logger, "logger");
-    ConfigurationRun run;
-    run.currentName = std::string(loggerName);
-    parseOptions(run, optionTextArgument(options, optionsLength));
-    return withInitializedLibraryLock([&](LibraryState& state) {
-      LoggerImpl::Ptr node = getOrCreateLogger(loggerName);
-      applyRun(run);
-      return handOut(state, std::move(node), out);
-    });
-  });
+  return handOutByNameWithOptions(name, nameLength, options, optionsLength, logger, &getOrCreateLogger);
 }
 
 // The sub-logger exists before its options are parsed; on a parse or apply
