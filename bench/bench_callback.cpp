@@ -20,7 +20,7 @@
 #include <spdlog/sinks/base_sink.h>
 
 #include "callback/ClientCallback.h"
-#include "interface/LogLevels.h"
+#include "common/LogLevels.h"
 #include "tree/DefaultFormatter.h"
 #include "tree/LoggerImpl.h"
 

@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "config/OptionParser.h"
-#include "interface/Exceptions.h"
+#include "common/Exceptions.h"
 
 using namespace QuorvixLog;
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "callback/DeferredReleases.h"
-#include "callback/SpdCallbackSink.h"
+#include "tree/SpdCallbackSink.h"
 
 namespace QuorvixLog {
 namespace {

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "QuorvixLog.h"
-#include "callback/LogEntry.h"
+#include "tree/LogEntry.h"
 
 namespace QuorvixLog {
 

@@ -5,7 +5,7 @@
 
 #include "config/ExecutableDirectory.h"
 #include "config/OptionParser.h"
-#include "interface/Exceptions.h"
+#include "common/Exceptions.h"
 #include "platform/FileAccess.h"
 
 namespace QuorvixLog {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interface/LogLevels.h"
+#include "common/LogLevels.h"
 #include "tree/MessageCallback.h"
 
 namespace QuorvixLog {

@@ -6,7 +6,7 @@
 #include "config/ConfigFileReader.h"
 #include "config/OptionTable.h"
 #include "config/WholeNumber.h"
-#include "interface/Exceptions.h"
+#include "common/Exceptions.h"
 
 namespace QuorvixLog {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "interface/Exceptions.h"
+#include "common/Exceptions.h"
 
 namespace QuorvixLog {
 

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "QuorvixLog.h"
-#include "interface/Exceptions.h"
+#include "common/Exceptions.h"
 #include "interface/LastError.h"
 
 namespace QuorvixLog {

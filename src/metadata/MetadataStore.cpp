@@ -5,7 +5,7 @@
 #include <spdlog/details/log_msg.h>
 #include <spdlog/formatter.h>
 
-#include "interface/LogLevels.h"
+#include "common/LogLevels.h"
 #include "tree/DefaultFormatter.h"
 
 namespace QuorvixLog {

@@ -5,7 +5,7 @@
 #include <spdlog/logger.h>
 #include <spdlog/sinks/dist_sink.h>
 
-#include "interface/Exceptions.h"
+#include "common/Exceptions.h"
 #include "tree/DefaultFormatter.h"
 #include "tree/SpdlogLevel.h"
 #include "tree/TreeHooks.h"

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "interface/LogLevels.h"
+#include "common/LogLevels.h"
 #include "tree/MessageCallback.h"
 
 namespace spdlog {

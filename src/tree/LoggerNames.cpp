@@ -1,7 +1,7 @@
 // Hierarchical names and the name-based tree operations.
 #include <fmt/format.h>
 
-#include "interface/Exceptions.h"
+#include "common/Exceptions.h"
 #include "tree/LoggerImpl.h"
 
 namespace QuorvixLog {

@@ -16,7 +16,7 @@
 #include <spdlog/logger.h>
 #include <spdlog/sinks/dist_sink.h>
 
-#include "callback/SpdCallbackSink.h"
+#include "tree/SpdCallbackSink.h"
 #include "tree/ConsoleSinks.h"
 #include "tree/DefaultFormatter.h"
 #include "tree/FileSinks.h"

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "callback/LogEntry.h"
+#include "tree/LogEntry.h"
 
 namespace QuorvixLog {
 

@@ -4,7 +4,7 @@
 
 #include <spdlog/common.h>
 
-#include "interface/LogLevels.h"
+#include "common/LogLevels.h"
 
 namespace QuorvixLog {
 

@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "callback/SpdCallbackSink.h"
+#include "tree/SpdCallbackSink.h"
 #include "tree/DefaultFormatter.h"
 
 using namespace QuorvixLog;

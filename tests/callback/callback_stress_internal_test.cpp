@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "callback/ClientCallback.h"
-#include "callback/SpdCallbackSink.h"
-#include "interface/LogLevels.h"
+#include "tree/SpdCallbackSink.h"
+#include "common/LogLevels.h"
 #include "metadata/MetadataStore.h"
 #include "platform/ThreadId.h"
 #include "support/FileLines.h"

@@ -11,7 +11,7 @@
 #include "config/ConfigFileReader.h"
 #include "config/ExecutableDirectory.h"
 #include "config/OptionParser.h"
-#include "interface/Exceptions.h"
+#include "common/Exceptions.h"
 #include "support/TempDir.h"
 
 using namespace QuorvixLog;

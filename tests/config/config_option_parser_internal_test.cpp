@@ -7,7 +7,7 @@
 
 #include "config/OptionParser.h"
 #include "config/WholeNumber.h"
-#include "interface/Exceptions.h"
+#include "common/Exceptions.h"
 
 using namespace QuorvixLog;
 using namespace std::string_literals;

@@ -15,7 +15,7 @@
 
 #include <spdlog/sinks/base_sink.h>
 
-#include "interface/LogLevels.h"
+#include "common/LogLevels.h"
 #include "metadata/MetadataStore.h"
 #include "platform/ThreadId.h"
 #include "support/FileLines.h"

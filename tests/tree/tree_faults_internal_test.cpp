@@ -8,7 +8,7 @@
 
 #include <spdlog/common.h>
 
-#include "callback/SpdCallbackSink.h"
+#include "tree/SpdCallbackSink.h"
 #include "support/TempDir.h"
 #include "tree/LogLines.h"
 #include "tree/LoggerImpl.h"

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "interface/Exceptions.h"
+#include "common/Exceptions.h"
 #include "tree/LoggerImpl.h"
 #include "tree/RecordingHooks.h"
 

@@ -11,7 +11,7 @@
 
 #include <spdlog/details/os.h>
 
-#include "callback/SpdCallbackSink.h"
+#include "tree/SpdCallbackSink.h"
 #include "support/FileLines.h"
 #include "tree/LogLines.h"
 #include "support/TempDir.h"

@@ -14,7 +14,7 @@
 #include <set>
 #include <thread>
 
-#include "callback/SpdCallbackSink.h"
+#include "tree/SpdCallbackSink.h"
 #include "support/TempDir.h"
 #include "tree/LogLines.h"
 #include "tree/LoggerImpl.h"

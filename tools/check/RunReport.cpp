@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "interface/LogLevels.h"
+#include "common/LogLevels.h"
 
 namespace QuorvixLog::Check {
 

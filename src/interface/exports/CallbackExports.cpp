@@ -4,7 +4,7 @@
 #include "QuorvixLog.h"
 #include "callback/ClientCallback.h"
 #include "callback/DeferredReleases.h"
-#include "callback/SpdCallbackSink.h"
+#include "tree/SpdCallbackSink.h"
 #include "interface/Arguments.h"
 #include "interface/Frames.h"
 

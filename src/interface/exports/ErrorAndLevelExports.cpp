@@ -1,11 +1,18 @@
 // Exports of the last error message and the level table. They take no lock
 // and check no initialisation.
 #include "QuorvixLog.h"
+#include "common/LogLevels.h"
 #include "interface/Arguments.h"
 #include "interface/LastError.h"
-#include "interface/LogLevels.h"
 
 using namespace QuorvixLog;
+
+// The core speaks in its own level constants; they must be the header's.
+static_assert(Level::Verbose == QX_LOG_LEVEL_VERBOSE && Level::Trace == QX_LOG_LEVEL_TRACE &&
+              Level::Debug == QX_LOG_LEVEL_DEBUG && Level::Info == QX_LOG_LEVEL_INFO &&
+              Level::Warning == QX_LOG_LEVEL_WARNING && Level::Error == QX_LOG_LEVEL_ERROR &&
+              Level::Critical == QX_LOG_LEVEL_CRITICAL && Level::Meta == QX_LOG_LEVEL_META &&
+              Level::Off == QX_LOG_LEVEL_OFF);
 
 extern "C" {
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "callback/SpdCallbackSink.h"
+#include "tree/SpdCallbackSink.h"
 #include "support/TempDir.h"
 #include "tree/LogLines.h"
 #include "tree/LoggerImpl.h"

@@ -1,4 +1,4 @@
-#include "interface/LogLevels.h"
+#include "common/LogLevels.h"
 
 #include <array>
 

@@ -10,7 +10,7 @@
 
 #include <spdlog/sinks/base_sink.h>
 
-#include "callback/LogEntry.h"
+#include "tree/LogEntry.h"
 
 namespace QuorvixLog {
 
