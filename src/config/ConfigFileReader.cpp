@@ -21,7 +21,7 @@ std::filesystem::path pathOfName(std::string_view name) {
   return Platform::pathFromNarrow(name);
 }
 
-[[noreturn]] void fail(const char* before, std::string_view name, const char* after) {
+[[noreturn]] void failConfigFile(const char* before, std::string_view name, const char* after) {
   std::string message(before);
   message.append(name).append(after);
   throw InvalidConfigurationException(message);
@@ -31,9 +31,9 @@ std::string readContents(const std::filesystem::path& path, std::string_view nam
   std::string contents;
   switch (Platform::readWholeFile(path, contents)) {
     case Platform::ReadResult::OpenFailed:
-      fail("Failed to open log configuration file \"", name, "\"");
+      failConfigFile("Failed to open log configuration file \"", name, "\"");
     case Platform::ReadResult::ReadFailed:
-      fail("Failed to read log configuration file \"", name, "\"");
+      failConfigFile("Failed to read log configuration file \"", name, "\"");
     case Platform::ReadResult::Read:
       break;
   }
@@ -51,7 +51,7 @@ void readConfigFile(ConfigurationRun& run, std::string_view name, bool optional)
     throw InvalidConfigurationException("Circular configuration files");
   if (!Platform::pathExists(path)) {
     if (optional) return;
-    fail("Log configuration file \"", name, "\" not found");
+    failConfigFile("Log configuration file \"", name, "\" not found");
   }
   const std::string contents = readContents(path, name);
   run.filesRead.push_back(path);

@@ -23,7 +23,7 @@ constexpr const char* configFileUsage = " for log-config-file option. Usage: 'lo
 constexpr std::uint64_t defaultRotationSize = 1048576;
 constexpr std::uint64_t defaultRotationCount = 5;
 
-[[noreturn]] void fail(std::string_view what, const char* usage) {
+[[noreturn]] void failOptionArguments(std::string_view what, const char* usage) {
   std::string message(what);
   message.append(usage);
   throw InvalidConfigurationException(message);
@@ -39,8 +39,8 @@ constexpr std::uint64_t defaultRotationCount = 5;
 template <std::size_t Capacity>
 ArgumentList<Capacity> splitArguments(std::string_view text, const char* usage) {
   ArgumentList<Capacity> arguments(text);
-  if (arguments.tooMany()) fail("Too many arguments", usage);
-  if (arguments.size() == 0) fail("Too few arguments", usage);
+  if (arguments.tooMany()) failOptionArguments("Too many arguments", usage);
+  if (arguments.size() == 0) failOptionArguments("Too few arguments", usage);
   return arguments;
 }
 
@@ -95,7 +95,7 @@ struct FileOption {
 
 FileOption fileOption(const ArgumentList<5>& a, std::string_view currentName) {
   const auto requireKeyword = [](std::string_view word) {
-    if (!isRotationKeyword(word)) fail("Invalid arguments", fileUsage);
+    if (!isRotationKeyword(word)) failOptionArguments("Invalid arguments", fileUsage);
   };
   switch (a.size()) {
     case 1:
@@ -134,7 +134,7 @@ void applyFile(ConfigurationRun& run, std::string_view argumentText) {
 
 void applyConfigFile(ConfigurationRun& run, std::string_view argumentText) {
   const auto arguments = splitArguments<2>(argumentText, configFileUsage);
-  if (arguments.size() == 2 && arguments[1] != "optional") fail("Invalid arguments", configFileUsage);
+  if (arguments.size() == 2 && arguments[1] != "optional") failOptionArguments("Invalid arguments", configFileUsage);
   readConfigFile(run, arguments[0], arguments.size() == 2);
 }
 
