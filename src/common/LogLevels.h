@@ -1,10 +1,14 @@
 // The level table: level names and numbers, shared by the level exports and
-// the option language. Includes nothing else of the library.
+// the option language, and the names printed in log lines. Includes nothing
+// outside src/common/.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "common/PrintedLevelNames.h"
 
 namespace QuorvixLog {
 
@@ -35,5 +39,16 @@ std::optional<LogLevel> levelFromName(std::string_view name) noexcept;
 
 // The primary name of a value; aliases come last in the table and never win.
 std::optional<std::string_view> levelName(LogLevel value) noexcept;
+
+inline constexpr std::array<std::string_view, 9> printedLevelNames = QX_PRINTED_LEVEL_NAMES;
+
+// The name a log line prints for a record's level: eight characters for the
+// message levels. A number outside the table prints as its last entry; no
+// record of such a level reaches a sink of the library.
+constexpr std::string_view printedLevelName(LogLevel level) noexcept {
+  return level >= 0 && static_cast<std::size_t>(level) < printedLevelNames.size()
+             ? printedLevelNames[static_cast<std::size_t>(level)]
+             : printedLevelNames.back();
+}
 
 }  // namespace QuorvixLog

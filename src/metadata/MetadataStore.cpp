@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <spdlog/details/log_msg.h>
-#include <spdlog/formatter.h>
 
 #include "common/LogLevels.h"
 #include "tree/DefaultFormatter.h"
@@ -43,7 +42,7 @@ std::string MetadataStore::headerText() const {
   std::lock_guard<std::mutex> lock(mutex_);
   if (records_.empty()) return header;
 
-  const auto formatter = makeDefaultFormatter();
+  LineFormatter formatter;
   spdlog::memory_buf_t line;
   for (const MetadataRecord& record : records_) {
     const std::string* loggerName = headerLoggerName(record);
@@ -54,7 +53,7 @@ std::string MetadataStore::headerText() const {
                                            static_cast<spdlog::level::level_enum>(Level::Meta),
                                            spdlog::string_view_t(text.data(), text.size()));
     line.clear();
-    formatter->format(message, line);
+    formatter.format(message, line);
     header.append(line.data(), line.size());
   }
   return header;

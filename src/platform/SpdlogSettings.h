@@ -7,11 +7,9 @@
 #define SPDLOG_FMT_EXTERNAL 1
 #define SPDLOG_DISABLE_DEFAULT_LOGGER 1
 #define SPDLOG_EOL "\r\n"
-// Indexed by the library's level numbers 0..7; index 8 keeps "Off" so that no
-// level number up to 8 reads past the table.
-#define SPDLOG_LEVEL_NAMES \
-  { "Verbose ", "Trace   ", "Debug   ", "Info    ", "Warning ", "Error   ", "Critical", "Meta    ", "Off" }
-#define SPDLOG_SHORT_LEVEL_NAMES { "V", "T", "D", "I", "W", "E", "C", "M", "O" }
+#include "../common/PrintedLevelNames.h"
+#define SPDLOG_LEVEL_NAMES QX_PRINTED_LEVEL_NAMES
+#define SPDLOG_SHORT_LEVEL_NAMES QX_SHORT_LEVEL_NAMES
 // Windows: log files are opened non-inheritable, so that a client's child
 // process cannot hold a handle that would block renaming them at rotation.
 #ifdef _WIN32
