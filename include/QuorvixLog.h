@@ -365,7 +365,13 @@ QX_LOG_API int QX_LOG_Logger_ClearMessageCallback(QX_LOG_Logger* logger, bool re
 
 /** Logs message (messageLength bytes, taken as they are: no formatting) at
  *  level. Only the logger's own outputs receive it. A level outside 0 to 7
- *  writes nothing and returns QX_LOG_RESULT_UNKNOWN_LOG_LEVEL (no message). */
+ *  writes nothing and returns QX_LOG_RESULT_UNKNOWN_LOG_LEVEL (no message).
+ *  Each output is served on its own: one that fails (a full disk, a message
+ *  callback sink that throws) is reported on the standard error stream and
+ *  skipped, every other output still receives the record, and the call
+ *  returns the first failure's code with its text as the last error message
+ *  (QX_LOG_RESULT_ERROR for the file and console errors). This is ours: the
+ *  record is not lost for the outputs after a failing one. */
 QX_LOG_API int QX_LOG_Logger_Log(QX_LOG_Logger* logger, QX_LOG_LogLevel level, const char* message,
                                  size_t messageLength);
 

@@ -2,9 +2,8 @@
 // the node and its whole living subtree.
 #include <algorithm>
 
-#include <spdlog/sinks/dist_sink.h>
-
 #include "tree/LoggerImpl.h"
+#include "tree/NodeSinks.h"
 
 namespace QuorvixLog {
 
@@ -22,7 +21,7 @@ void LoggerImpl::addSinkHere(const SinkPtr& sink, HeldNodes& held) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (std::find(addedSinks_.begin(), addedSinks_.end(), sink) == addedSinks_.end()) {
     addedSinks_.push_back(sink);
-    distSink_->add_sink(sink);
+    distSink_->add(sink);
   }
   forEachLivingChildLocked(held, [&](LoggerImpl& child) { child.addSinkHere(sink, held); });
 }
@@ -32,7 +31,7 @@ void LoggerImpl::removeSinkHere(const SinkPtr& sink, HeldNodes& held) {
   const auto listed = std::find(addedSinks_.begin(), addedSinks_.end(), sink);
   if (listed != addedSinks_.end()) {
     addedSinks_.erase(listed);
-    distSink_->remove_sink(sink);
+    distSink_->remove(sink);
   }
   forEachLivingChildLocked(held, [&](LoggerImpl& child) { child.removeSinkHere(sink, held); });
 }

@@ -2,11 +2,9 @@
 #include "tree/LoggerImpl.h"
 
 #include <fmt/format.h>
-#include <spdlog/logger.h>
-#include <spdlog/sinks/dist_sink.h>
 
 #include "common/Exceptions.h"
-#include "tree/DefaultFormatter.h"
+#include "tree/NodeSinks.h"
 #include "tree/SpdlogLevel.h"
 #include "tree/TreeHooks.h"
 
@@ -28,12 +26,9 @@ LoggerImpl::LoggerImpl(Ptr parent, std::string_view component)
       name_(component),
       fullyQualifiedName_(childQualifiedName(parent_, component)),
       logger_(),
-      distSink_(std::make_shared<DistSink>()) {
-  logger_ = std::make_shared<spdlog::logger>(fullyQualifiedName_, distSink_);
+      distSink_(std::make_shared<NodeSinks>()) {
+  logger_ = std::make_shared<NodeLogger>(fullyQualifiedName_);
   logger_->set_level(spdlogLevel(Level::Info));
-  // Only while distSink_ is still empty: later a formatter set on the logger
-  // would be pushed into every sink the node holds.
-  logger_->set_formatter(makeDefaultFormatter());
 }
 
 LoggerImpl::~LoggerImpl() {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,17 +15,14 @@
 #include "common/LogLevels.h"
 #include "tree/MessageCallback.h"
 
-namespace spdlog {
-class logger;
-namespace sinks {
+namespace spdlog::sinks {
 class sink;
-template <typename Mutex>
-class dist_sink;
-}  // namespace sinks
-}  // namespace spdlog
+}  // namespace spdlog::sinks
 
 namespace QuorvixLog {
 
+class NodeLogger;
+class NodeSinks;
 using SinkPtr = std::shared_ptr<spdlog::sinks::sink>;
 
 // Owned through shared references only: a child holds its parent, a parent
@@ -76,15 +74,17 @@ class LoggerImpl : public std::enable_shared_from_this<LoggerImpl> {
   // --- logging; no lock, no lookup
   // The message is written as it is (never a format string). A record whose
   // level passes the threshold but is not a message level (0..7) is dropped:
-  // no sink ever sees a level outside the printed-name table.
-  void logMessage(LogLevel level, std::string_view message);
+  // no sink ever sees a level outside the printed-name table. Every sink of
+  // the node is served even when one fails; each failure has gone to the
+  // node's error handler, and the first is returned (empty when every sink
+  // took the record) for a caller that reports it further.
+  std::exception_ptr logMessage(LogLevel level, std::string_view message);
   bool shouldLog(LogLevel level) const noexcept;
   LogLevel getLogLevel() const noexcept;
 
  private:
   friend struct SettingOps;
   friend Ptr getRootLogger();
-  using DistSink = spdlog::sinks::dist_sink<std::mutex>;
 
   LoggerImpl(Ptr parent, std::string_view component);
   // The rest of a child's creation, with this node's lock held.
@@ -114,8 +114,8 @@ class LoggerImpl : public std::enable_shared_from_this<LoggerImpl> {
   const Ptr parent_;
   const std::string name_;
   const std::string fullyQualifiedName_;
-  std::shared_ptr<spdlog::logger> logger_;
-  std::shared_ptr<DistSink> distSink_;
+  std::shared_ptr<NodeLogger> logger_;
+  std::shared_ptr<NodeSinks> distSink_;
   std::unordered_map<std::string, std::weak_ptr<LoggerImpl>> children_;
 
   // The inherited settings: own flag and effective value. They change

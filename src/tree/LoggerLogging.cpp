@@ -1,18 +1,19 @@
 // Logging through a node: no lock, no lookup, no copy of the message.
-#include <spdlog/logger.h>
-
 #include "tree/LoggerImpl.h"
+#include "tree/NodeSinks.h"
 #include "tree/SpdlogLevel.h"
 
 namespace QuorvixLog {
 
-void LoggerImpl::logMessage(LogLevel level, std::string_view message) {
-  if (!logger_->should_log(spdlogLevel(level))) return;
+std::exception_ptr LoggerImpl::logMessage(LogLevel level, std::string_view message) {
+  if (!logger_->should_log(spdlogLevel(level))) return nullptr;
   // Sinks print level names from a table that ends after 8: a number that is
   // not a message level never reaches them.
-  if (!isMessageLevel(level)) return;
-  // This overload takes the text as it is; only the ones with arguments format.
-  logger_->log(spdlogLevel(level), spdlog::string_view_t(message.data(), message.size()));
+  if (!isMessageLevel(level)) return nullptr;
+  // The record stamps the time and the calling thread; the texts are views.
+  const spdlog::details::log_msg record(spdlog::string_view_t(fullyQualifiedName_.data(), fullyQualifiedName_.size()),
+                                        spdlogLevel(level), spdlog::string_view_t(message.data(), message.size()));
+  return distSink_->deliver(record, *logger_);
 }
 
 bool LoggerImpl::shouldLog(LogLevel level) const noexcept { return logger_->should_log(spdlogLevel(level)); }

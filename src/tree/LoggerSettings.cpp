@@ -13,14 +13,11 @@
 // this node before, it released this node's lock after its stores, so the
 // clear, which took the lock after it, sees them. Either way the node ends
 // with the value of the last change.
-#include <spdlog/logger.h>
-#include <spdlog/sinks/dist_sink.h>
-
 #include "tree/SpdCallbackSink.h"
 #include "tree/ConsoleSinks.h"
-#include "tree/DefaultFormatter.h"
 #include "tree/FileSinks.h"
 #include "tree/LoggerImpl.h"
+#include "tree/NodeSinks.h"
 #include "tree/SpdlogLevel.h"
 
 namespace QuorvixLog {
@@ -48,10 +45,9 @@ struct SettingOps {
       node.consoleOutputEnabled_.store(enabled);
       for (const SinkPtr& sink : consoleSinks()) {
         if (enabled) {
-          sink->set_formatter(makeDefaultFormatter());
-          node.distSink_->add_sink(sink);
+          node.distSink_->addWithLineFormat(sink);
         } else {
-          node.distSink_->remove_sink(sink);
+          node.distSink_->remove(sink);
         }
       }
     }
@@ -66,11 +62,8 @@ struct SettingOps {
     static Value effective(const LoggerImpl& node) { return std::atomic_load(&(node.*Sink)); }
     static void change(LoggerImpl& node, const Value& old, const Value& sink) {
       std::atomic_store(&(node.*Sink), sink);
-      if (old) node.distSink_->remove_sink(old);
-      if (sink) {
-        sink->set_formatter(makeDefaultFormatter());
-        node.distSink_->add_sink(sink);
-      }
+      if (old) node.distSink_->remove(old);
+      if (sink) node.distSink_->addWithLineFormat(sink);
     }
   };
   using OutputFileSetting = SinkSetting<&LoggerImpl::hasOwnOutputFile_, &LoggerImpl::outputFileSink_>;
@@ -153,7 +146,7 @@ struct SettingOps {
 void LoggerImpl::initialiseFromParent() {
   std::lock_guard<std::mutex> lock(mutex_);
   addedSinks_ = parent_->addedSinks_;
-  for (const SinkPtr& sink : addedSinks_) distSink_->add_sink(sink);
+  for (const SinkPtr& sink : addedSinks_) distSink_->add(sink);
   SettingOps::inherit<SettingOps::LogLevelSetting>(*this, *parent_);
   SettingOps::inherit<SettingOps::ConsoleSetting>(*this, *parent_);
   SettingOps::inherit<SettingOps::OutputFileSetting>(*this, *parent_);

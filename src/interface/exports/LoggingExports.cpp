@@ -1,5 +1,7 @@
 // Exports on the path of a message, and the client sinks of a logger. No
 // library lock and no lookup: the handle gives the logger directly.
+#include <exception>
+
 #include "QuorvixLog.h"
 #include "interface/Arguments.h"
 #include "interface/Frames.h"
@@ -14,7 +16,10 @@ QX_LOG_API int QX_LOG_Logger_Log(QX_LOG_Logger* logger, QX_LOG_LogLevel level, c
   return boundaryFrame([&] {
     LoggerImpl& node = *required(logger, "logger").logger;
     if (!isMessageLevel(level)) return QX_LOG_RESULT_UNKNOWN_LOG_LEVEL;
-    node.logMessage(level, textArgument(message, messageLength, "message"));
+    // An output that failed was reported and skipped; the caller learns of
+    // the first such failure through the boundary, as of any other error.
+    if (const std::exception_ptr failure = node.logMessage(level, textArgument(message, messageLength, "message")))
+      std::rethrow_exception(failure);
     return QX_LOG_RESULT_OK;
   });
 }

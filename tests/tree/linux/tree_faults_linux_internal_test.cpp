@@ -18,8 +18,9 @@ using ::testing::HasSubstr;
 namespace {
 
 // Every write to /dev/full fails once the stream's buffer must go out. The
-// error reaches spdlog's handler on standard error; the sink before the file
-// in the node receives every record, and so does another node's file.
+// error reaches spdlog's handler on standard error and the caller; the sinks
+// before and after the file in the node receive every record, and so does
+// another node's file.
 TEST(FileFaultsLinux, WritesThatFailAreReportedAndLoggingGoesOn) {
   qxtest::TempDir dir;
   std::vector<std::string> before;
@@ -35,19 +36,20 @@ TEST(FileFaultsLinux, WritesThatFailAreReportedAndLoggingGoesOn) {
   ::testing::internal::CaptureStderr();
   const std::string big(1000, 'x');
   constexpr int count = 40;
+  int failures = 0;
   for (int i = 0; i < count; ++i) {
-    node->logMessage(Level::Info, big);
+    if (node->logMessage(Level::Info, big)) ++failures;
     other->logMessage(Level::Info, std::to_string(i));
   }
-  node->logMessage(Level::Meta, "meta");
+  EXPECT_TRUE(node->logMessage(Level::Meta, "meta"));
   other->logMessage(Level::Meta, "done");
   const std::string errors = ::testing::internal::GetCapturedStderr();
 
   EXPECT_THAT(errors, HasSubstr("***] ["));
   EXPECT_THAT(errors, HasSubstr("] [/full] {Failed writing to file /dev/full"));
   EXPECT_EQ(before.size(), count + 1u);
-  EXPECT_LT(after.size(), count + 1u);  // the failing file stops the records it failed on
-  EXPECT_GT(after.size(), 0u);
+  EXPECT_EQ(after.size(), count + 1u);
+  EXPECT_GT(failures, 0);
   EXPECT_EQ(messagesIn(dir.file("other.log")).size(), count + 1u);
 }
 
