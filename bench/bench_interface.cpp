@@ -1,5 +1,6 @@
 // The C interface side by side with raw spdlog set up the same way, in one
-// run: logging through a handle to a plain file, to the console (standard
+// run: logging through a handle to a plain file (also with every record a
+// warning, against raw spdlog flushing on warnings), to the console (standard
 // output redirected to a file), a rejected message, and the cost of making
 // many loggers and of a recursive setting over them. This program links the
 // shared library, so every library figure includes a call into it.
@@ -35,6 +36,9 @@ namespace {
 
 constexpr const char* linePattern = "[%l] [%Y-%m-%dT%H:%M:%S.%F] [%P:%t] [%n] %v";
 constexpr std::string_view message = "value 12345 reached the threshold of the stage motor axis";
+// About a hundred bytes, the size the file figures are quoted for.
+constexpr std::string_view fileMessage =
+    "value 12345 reached the threshold of the stage motor axis 3; the controller holds position and waits";
 
 const std::filesystem::path& benchDirectory() {
   static const std::filesystem::path dir = [] {
@@ -81,13 +85,48 @@ QX_LOG_Logger* libraryFileLogger() {
 
 void File_RawSpdlog(benchmark::State& state) {
   spdlog::logger& logger = rawFileLogger();
-  for (auto _ : state) logger.log(spdlog::level::info, message);
+  for (auto _ : state) logger.log(spdlog::level::info, fileMessage);
   state.SetItemsProcessed(state.iterations());
 }
 
 void File_Library(benchmark::State& state) {
   QX_LOG_Logger* logger = libraryFileLogger();
-  for (auto _ : state) QX_LOG_Logger_Log(logger, QX_LOG_LEVEL_INFO, message.data(), message.size());
+  for (auto _ : state) QX_LOG_Logger_Log(logger, QX_LOG_LEVEL_INFO, fileMessage.data(), fileMessage.size());
+  state.SetItemsProcessed(state.iterations());
+}
+
+// --------------------------------------------------- every record a warning
+
+// Raw spdlog flushing every warning, against the library's file, whose
+// warnings must reach the file at once.
+spdlog::logger& rawWarningLogger() {
+  static auto logger = [] {
+    auto made = rawLogger("/bench/raw-warn", std::make_shared<spdlog::sinks::basic_file_sink_mt>(benchFile("raw-warn.log")));
+    made->flush_on(spdlog::level::warn);
+    return made;
+  }();
+  return *logger;
+}
+
+QX_LOG_Logger* libraryWarningLogger() {
+  static QX_LOG_Logger* logger = [] {
+    QX_LOG_Logger* made = libraryLogger("bench/warn");
+    const std::string file = benchFile("library-warn.log");
+    if (QX_LOG_Logger_SetOutputFilename(made, file.data(), file.size(), false) != 0) std::abort();
+    return made;
+  }();
+  return logger;
+}
+
+void Warnings_RawSpdlogFlushOnWarn(benchmark::State& state) {
+  spdlog::logger& logger = rawWarningLogger();
+  for (auto _ : state) logger.log(spdlog::level::warn, fileMessage);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void Warnings_Library(benchmark::State& state) {
+  QX_LOG_Logger* logger = libraryWarningLogger();
+  for (auto _ : state) QX_LOG_Logger_Log(logger, QX_LOG_LEVEL_WARNING, fileMessage.data(), fileMessage.size());
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -250,6 +289,8 @@ void MemoryPerNode(benchmark::State& state) {
 
 BENCHMARK(File_RawSpdlog)->Threads(1)->Threads(4)->UseRealTime()->MinTime(0.5);
 BENCHMARK(File_Library)->Threads(1)->Threads(4)->UseRealTime()->MinTime(0.5);
+BENCHMARK(Warnings_RawSpdlogFlushOnWarn)->UseRealTime()->MinTime(0.5);
+BENCHMARK(Warnings_Library)->UseRealTime()->MinTime(0.5);
 BENCHMARK(Console_RawSpdlog)->MinTime(0.5);
 BENCHMARK(Console_Library)->MinTime(0.5);
 BENCHMARK(Rejected_RawShouldLog);
