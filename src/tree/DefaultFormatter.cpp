@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
 #include <spdlog/details/os.h>
@@ -12,45 +13,42 @@
 namespace QuorvixLog {
 namespace {
 
-void appendText(spdlog::memory_buf_t& dest, const char* text, std::size_t size) { dest.append(text, text + size); }
-
-void appendText(spdlog::memory_buf_t& dest, std::string_view text) {
-  dest.append(text.data(), text.data() + text.size());
+// Writing through a cursor into space reserved once: fmt's buffer appends
+// check capacity and copy piece by piece, which cost more than the line.
+char* put(char* out, const char* text, std::size_t size) {
+  // An empty view may have no address, which memcpy must not be given.
+  if (size != 0) std::memcpy(out, text, size);
+  return out + size;
 }
 
+char* put(char* out, std::string_view text) { return put(out, text.data(), text.size()); }
+
 template <std::size_t N>
-void appendLiteral(spdlog::memory_buf_t& dest, const char (&text)[N]) {
-  dest.append(text, text + N - 1);
+char* putLiteral(char* out, const char (&text)[N]) {
+  return put(out, text, N - 1);
 }
 
 template <typename Number>
-void appendDecimal(spdlog::memory_buf_t& dest, Number value) {
+char* putDecimal(char* out, Number value) {
   const fmt::format_int text(value);
-  dest.append(text.data(), text.data() + text.size());
-}
-
-// Exactly width digits, zeros in front; value has no more digits than that.
-template <std::size_t Width>
-void appendFixed(char* out, std::uint64_t value) {
-  for (std::size_t i = Width; i-- > 0;) {
-    out[i] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
+  return put(out, text.data(), text.size());
 }
 
 // spdlog's "%F": the nanoseconds of the second as an unsigned number at least
 // nine digits wide. Before 1970 truncation towards zero makes them negative,
 // and spdlog prints their unsigned form; so does this.
-void appendNanoseconds(spdlog::memory_buf_t& dest, std::int64_t nanoseconds) {
-  const auto value = static_cast<std::size_t>(nanoseconds);
-  if (value > 999999999u) {
-    appendDecimal(dest, value);
-    return;
+char* putNanoseconds(char* out, std::int64_t nanoseconds) {
+  auto value = static_cast<std::size_t>(nanoseconds);
+  if (value > 999999999u) return putDecimal(out, value);
+  for (std::size_t i = 9; i-- > 0;) {
+    out[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
   }
-  char digits[9];
-  appendFixed<9>(digits, value);
-  dest.append(digits, digits + 9);
+  return out + 9;
 }
+
+// The longest decimal text of a 64-bit number.
+constexpr std::size_t decimalRoom = 20;
 
 }  // namespace
 
@@ -81,21 +79,28 @@ void LineFormatter::format(const spdlog::details::log_msg& msg, spdlog::memory_b
   const std::uint32_t processId = Platform::currentProcessId();
   if (!haveProcessId_ || processId != processIdValue_) refreshProcessId(processId);
 
-  appendLiteral(dest, "[");
-  appendText(dest, printedLevelName(static_cast<LogLevel>(msg.level)));
-  appendLiteral(dest, "] [");
-  appendText(dest, dateTime_, dateTimeSize_);
-  appendLiteral(dest, ".");
-  appendNanoseconds(dest, std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - second).count());
-  appendLiteral(dest, "] [");
-  appendText(dest, processId_, processIdSize_);
-  appendLiteral(dest, ":");
-  appendDecimal(dest, msg.thread_id);
-  appendLiteral(dest, "] [");
-  appendText(dest, msg.logger_name.data(), msg.logger_name.size());
-  appendLiteral(dest, "] ");
-  appendText(dest, msg.payload.data(), msg.payload.size());
-  appendLiteral(dest, "\r\n");
+  const std::string_view level = printedLevelName(static_cast<LogLevel>(msg.level));
+  const std::size_t start = dest.size();
+  const std::size_t room = sizeof "[] [.] [:] [] \r\n" + level.size() + dateTimeSize_ + decimalRoom +
+                           processIdSize_ + decimalRoom + msg.logger_name.size() + msg.payload.size();
+  dest.resize(start + room);
+  char* out = dest.data() + start;
+  out = putLiteral(out, "[");
+  out = put(out, level);
+  out = putLiteral(out, "] [");
+  out = put(out, dateTime_, dateTimeSize_);
+  out = putLiteral(out, ".");
+  out = putNanoseconds(out, std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - second).count());
+  out = putLiteral(out, "] [");
+  out = put(out, processId_, processIdSize_);
+  out = putLiteral(out, ":");
+  out = putDecimal(out, msg.thread_id);
+  out = putLiteral(out, "] [");
+  out = put(out, msg.logger_name.data(), msg.logger_name.size());
+  out = putLiteral(out, "] ");
+  out = put(out, msg.payload.data(), msg.payload.size());
+  out = putLiteral(out, "\r\n");
+  dest.resize(static_cast<std::size_t>(out - dest.data()));
 }
 
 std::unique_ptr<spdlog::formatter> LineFormatter::clone() const { return std::make_unique<LineFormatter>(); }
