@@ -672,7 +672,9 @@ class Logger {
 
   /** Logs message as it is (no formatting, braces included). Returns the C
    *  result code: QX_LOG_RESULT_UNKNOWN_LOG_LEVEL for a level outside
-   *  Verbose..Meta, QX_LOG_RESULT_INVALID_ARGUMENT for an empty Logger. */
+   *  Verbose..Meta, QX_LOG_RESULT_INVALID_ARGUMENT for an empty Logger, the
+   *  code of the first output that failed (the other outputs still received
+   *  the record; see QX_LOG_Logger_Log). */
   int log(Level level, std::string_view message) const noexcept {
     return QX_LOG_Logger_Log(handle_, static_cast<QX_LOG_LogLevel>(level), message.data(), message.size());
   }
