@@ -1,7 +1,8 @@
 // Logging through a tree node against a bare spdlog logger set up the same
 // way (basic file sink, the same pattern with spdlog's own "%P", UTC, CR LF),
 // in the same run: ~100-byte messages to a plain file from 1 and 4 threads,
-// and the cost of a message below the threshold. Then how a recursive level
+// and the cost of a message below the threshold; one line formatted into a
+// buffer by spdlog's pattern formatter and by the library's. Then how a recursive level
 // change scales with the size of the subtree it reaches, against setting the
 // level of as many bare spdlog loggers, and a fixed subtree of 1000 nodes in
 // trees of growing size.
@@ -21,6 +22,7 @@
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
 
+#include "tree/DefaultFormatter.h"
 #include "tree/LoggerImpl.h"
 
 namespace {
@@ -194,8 +196,35 @@ void RawSpdlogSetLevelOfMany(benchmark::State& state) {
   perNodeCounter(state, count);
 }
 
+// The formatter alone: the record as a node builds it, formatted again and
+// again into one buffer.
+void formatLines(benchmark::State& state, spdlog::formatter& formatter) {
+  const spdlog::details::log_msg record("/bench/format", static_cast<spdlog::level::level_enum>(Info),
+                                        spdlog::string_view_t(message.data(), message.size()));
+  spdlog::memory_buf_t line;
+  for (auto _ : state) {
+    line.clear();
+    formatter.format(record, line);
+    benchmark::DoNotOptimize(line.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void RawSpdlogPatternFormatter(benchmark::State& state) {
+  spdlog::pattern_formatter formatter("[%l] [%Y-%m-%dT%H:%M:%S.%F] [%P:%t] [%n] %v", spdlog::pattern_time_type::utc,
+                                      "\r\n");
+  formatLines(state, formatter);
+}
+
+void NodeLineFormatter(benchmark::State& state) {
+  QuorvixLog::LineFormatter formatter;
+  formatLines(state, formatter);
+}
+
 }  // namespace
 
+BENCHMARK(RawSpdlogPatternFormatter);
+BENCHMARK(NodeLineFormatter);
 BENCHMARK(RawSpdlogToFile)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(NodeToFile)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(RawSpdlogShouldLog);
