@@ -11,8 +11,9 @@ std::exception_ptr LoggerImpl::logMessage(LogLevel level, std::string_view messa
   // not a message level never reaches them.
   if (!isMessageLevel(level)) return nullptr;
   // The record stamps the time and the calling thread; the texts are views.
-  const spdlog::details::log_msg record(spdlog::string_view_t(fullyQualifiedName_.data(), fullyQualifiedName_.size()),
-                                        spdlogLevel(level), spdlog::string_view_t(message.data(), message.size()));
+  const std::string& name = logger_->name();  // the fully qualified name
+  const spdlog::details::log_msg record(spdlog::string_view_t(name.data(), name.size()), spdlogLevel(level),
+                                        spdlog::string_view_t(message.data(), message.size()));
   return distSink_->deliver(record, *logger_);
 }
 
