@@ -1,6 +1,7 @@
 #include "config/ConfiguredSettings.h"
 
 #include "tree/LoggerImpl.h"
+#include "common/Lasting.h"
 
 namespace QuorvixLog {
 namespace {
@@ -23,8 +24,8 @@ void mergeMissingFields(LoggerSettings& stored, const LoggerSettings& incoming) 
 }  // namespace
 
 ConfiguredSettingsMap& configuredSettings() {
-  static ConfiguredSettingsMap store;
-  return store;
+  static Lasting<ConfiguredSettingsMap> store;
+  return *store;
 }
 
 void applyRun(const ConfigurationRun& run) {

@@ -2,13 +2,15 @@
 
 #include <fmt/format.h>
 
+#include "common/Lasting.h"
+
 namespace QuorvixLog {
 namespace {
 
 // The root's own name is empty.
 const std::string& rootOwnName() {
-  static const std::string name;
-  return name;
+  static Lasting<const std::string> name;
+  return *name;
 }
 
 template <class... Ts>

@@ -6,13 +6,14 @@
 #include <spdlog/formatter.h>
 
 #include "common/LogLevels.h"
+#include "common/Lasting.h"
 #include "tree/DefaultFormatter.h"
 
 namespace QuorvixLog {
 
 MetadataStore& MetadataStore::instance() {
-  static MetadataStore store;
-  return store;
+  static Lasting<MetadataStore> store;
+  return *store;
 }
 
 void MetadataStore::addRecord(MetadataRecord record) {

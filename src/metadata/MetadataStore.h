@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "metadata/MetadataRecord.h"
+#include "common/Lasting.h"
 
 namespace QuorvixLog {
 
 class MetadataStore {
  public:
-  // Made on first use (thread-safe); lives until the library is unloaded.
+  // Made on first use (thread-safe); lives until the process is gone or the
+  // library is unloaded.
   static MetadataStore& instance();
 
   // Logs the record's meta line through its logger (the logger's level filter
@@ -34,6 +36,7 @@ class MetadataStore {
   MetadataStore& operator=(const MetadataStore&) = delete;
 
  private:
+  friend class Lasting<MetadataStore>;
   MetadataStore() = default;
 
   // Always the last lock taken: nothing is logged while it is held.

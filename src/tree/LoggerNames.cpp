@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "common/Exceptions.h"
+#include "common/Lasting.h"
 #include "tree/LoggerImpl.h"
 
 namespace QuorvixLog {
@@ -31,8 +32,8 @@ std::vector<std::string> splitLoggerName(std::string_view name) {
 }
 
 LoggerImpl::Ptr getRootLogger() {
-  static const LoggerImpl::Ptr root(new LoggerImpl(nullptr, std::string_view()));
-  return root;
+  static Lasting<const LoggerImpl::Ptr> root(new LoggerImpl(nullptr, std::string_view()));
+  return *root;
 }
 
 LoggerImpl::Ptr findLogger(std::string_view name) {
