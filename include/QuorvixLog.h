@@ -59,6 +59,22 @@
 #define QX_LOG_VERSION_MINOR 8
 #define QX_LOG_VERSION_PATCH 1
 
+/* ---------------------------------------------------------------- limits */
+
+/** The longest fully qualified logger name, in bytes ("/a/b" is 4). A name
+ *  whose fully qualified form would be longer is refused with
+ *  QX_LOG_RESULT_INVALID_NAME and a message that names this limit, by every
+ *  function that takes a name (finding included) and by configuration. */
+#define QX_LOG_MAX_NAME_LENGTH 4096
+/** The most components a fully qualified logger name may have ("/a/b" has
+ *  2), refused in the same way. With QX_LOG_MAX_NAME_LENGTH it bounds the
+ *  memory of one branch of the tree. */
+#define QX_LOG_MAX_NAME_DEPTH 1024
+/** The largest configuration file, in bytes. A larger one (or one that
+ *  reads on past it, such as a file of the proc file system) is refused with
+ *  QX_LOG_RESULT_INVALID_CONFIGURATION and a message that names the file. */
+#define QX_LOG_MAX_CONFIG_FILE_SIZE 1048576
+
 /* ---------------------------------------------------------- result codes */
 
 #define QX_LOG_RESULT_OK 0

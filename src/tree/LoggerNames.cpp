@@ -4,6 +4,7 @@
 #include "common/Exceptions.h"
 #include "common/Lasting.h"
 #include "tree/LoggerImpl.h"
+#include "tree/NameLimits.h"
 
 namespace QuorvixLog {
 namespace {
@@ -39,6 +40,7 @@ LoggerImpl::Ptr getRootLogger() {
 LoggerImpl::Ptr findLogger(std::string_view name) {
   LoggerImpl::Ptr node = getRootLogger();
   if (namesRoot(name)) return node;
+  checkNameLimits(name);
   for (const std::string& component : splitLoggerName(name)) {
     if (component.empty()) throwConsecutiveSeparators(name);
     node = node->getSubLogger(component);
@@ -49,6 +51,7 @@ LoggerImpl::Ptr findLogger(std::string_view name) {
 
 LoggerImpl::Ptr createLogger(std::string_view name) {
   if (namesRoot(name)) throw NameCollisionException("Cannot create duplicate root logger");
+  checkNameLimits(name);
   const std::vector<std::string> components = splitLoggerName(name);
   LoggerImpl::Ptr node = getRootLogger();
   for (std::size_t i = 0; i + 1 < components.size(); ++i) {
@@ -64,6 +67,7 @@ LoggerImpl::Ptr createLogger(std::string_view name) {
 LoggerImpl::Ptr getOrCreateLogger(std::string_view name) {
   LoggerImpl::Ptr node = getRootLogger();
   if (namesRoot(name)) return node;
+  checkNameLimits(name);
   for (const std::string& component : splitLoggerName(name)) {
     if (component.empty()) throwConsecutiveSeparators(name);
     node = node->getOrCreateSubLogger(component);

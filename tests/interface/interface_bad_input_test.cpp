@@ -31,6 +31,7 @@ class BadInput : public ::testing::Test {
     logger = getOrCreate("bad/input");
     huge.assign(4u << 20, 'x');
     hugeName = "huge/" + std::string(3u << 20, 'n');
+    longestName = "long/" + std::string(QX_LOG_MAX_NAME_LENGTH - 6, 'n');  // "/long/n..." at the limit
     hugeOptions = "log-level /big debug\n" + std::string(3u << 20, ' ') + "\nlog-console /big off";
   }
 
@@ -44,7 +45,7 @@ class BadInput : public ::testing::Test {
 
   QX_LOG_Logger* logger = nullptr;
   TempDir dir;
-  std::string huge, hugeName, hugeOptions;
+  std::string huge, hugeName, longestName, hugeOptions;
   const std::string withNul = std::string("ab\0cd", 5);
   QX_LOG_Logger* out = nullptr;
   const char* text = nullptr;
@@ -87,8 +88,10 @@ TEST_F(BadInput, TreeExports) {
       {"Create null name with length", [&] { return QX_LOG_Logger_Create(nullptr, 9, &out); }, {invalid}},
       {"Create null out", [] { return QX_LOG_Logger_Create("n", 1, nullptr); }, {invalid}},
       {"Create NUL name", [&] { return QX_LOG_Logger_Create(withNul.data(), withNul.size(), &out); }, {ok}},
-      {"Create huge name", [&] { return QX_LOG_Logger_Create(hugeName.data(), hugeName.size(), &out); }, {ok}},
-      {"Get huge", [&] { return QX_LOG_Logger_Get(huge.data(), huge.size(), &out); }, {ok}},
+      {"Create huge name", [&] { return QX_LOG_Logger_Create(hugeName.data(), hugeName.size(), &out); }, {3}},
+      {"Create longest name", [&] { return QX_LOG_Logger_Create(longestName.data(), longestName.size(), &out); },
+       {ok}},
+      {"Get huge", [&] { return QX_LOG_Logger_Get(huge.data(), huge.size(), &out); }, {3}},
       {"Get null out", [] { return QX_LOG_Logger_Get("n", 1, nullptr); }, {invalid}},
       {"GetOrCreate slashes", [&] { return QX_LOG_Logger_GetOrCreate("////", 4, &out); }, {3}},
       {"GetOrCreate null out", [] { return QX_LOG_Logger_GetOrCreate("n", 1, nullptr); }, {invalid}},
@@ -106,7 +109,7 @@ TEST_F(BadInput, TreeExports) {
       {"CreateSubLogger null parent", [&] { return QX_LOG_Logger_CreateSubLogger(nullptr, "c", 1, &out); },
        {invalid}},
       {"CreateSubLogger huge", [&] { return QX_LOG_Logger_CreateSubLogger(logger, huge.data(), huge.size(), &out); },
-       {ok}},
+       {3}},
       {"CreateSubLoggerWithOptions null parent", [&] {
          return QX_LOG_Logger_CreateSubLoggerWithOptions(nullptr, "c", 1, nullptr, 0, &out);
        }, {invalid}},
@@ -257,6 +260,9 @@ TEST_F(BadInput, SubscriptionExports) {
        }, {ok}},
       {"Create huge name while subscribed", [&] {
          return QX_LOG_Logger_GetOrCreate(hugeName.data(), hugeName.size(), &out);
+       }, {3}},
+      {"Create longest name while subscribed", [&] {
+         return QX_LOG_Logger_GetOrCreate(longestName.data(), longestName.size(), &out);
        }, {ok}},
       {"Free while subscribed", [&] { return QX_LOG_Logger_Free(out); }, {ok}},
       {"Unsubscribe", [&] { return QX_LOG_UnsubscribeFromLoggerTreeChanges(id); }, {ok}},
