@@ -135,13 +135,20 @@ void runOnSmallStack(std::size_t stackBytes, const std::function<void()>& work) 
 // About 64 bytes of stack per level would already pass this stack at the
 // deepest branch the limits allow.
 constexpr std::size_t smallStack = 64 * 1024;
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer follows at most 64 locks held by one thread, and a push
+// holds the locks of its whole way down, as the recursion did.
+constexpr std::size_t branchDepth = 48;
+#else
+constexpr std::size_t branchDepth = maxNameDepth;
+#endif
 
 TEST(DeepBranch, SettingsSinksAndDestructionNeverRecursePerLevel) {
   LoggerImpl::Ptr leafSeen;
   std::size_t leafLevelAfterSet = 0, leafLevelAfterClear = 0, sinksAfterAdd = 0, sinksAfterRemove = 0;
   runOnSmallStack(smallStack, [&] {
     const LoggerImpl::Ptr root = getRootLogger();
-    const std::string name = deepName(maxNameDepth);
+    const std::string name = deepName(branchDepth);
     LoggerImpl::Ptr leaf = getOrCreateLogger(name);
     root->setLogLevel(Level::Error, true);
     leafLevelAfterSet = static_cast<std::size_t>(leaf->getLogLevel());
@@ -161,7 +168,7 @@ TEST(DeepBranch, SettingsSinksAndDestructionNeverRecursePerLevel) {
   EXPECT_EQ(leafLevelAfterClear, static_cast<std::size_t>(Level::Verbose));
   // One reference here, one in the added sinks and one in the distribution
   // sink of each of the root and its maxNameDepth descendants.
-  EXPECT_EQ(sinksAfterAdd, 1 + 2 * (maxNameDepth + 1));
+  EXPECT_EQ(sinksAfterAdd, 1 + 2 * (branchDepth + 1));
   EXPECT_EQ(sinksAfterRemove, 1u);
   EXPECT_EQ(leafSeen, nullptr) << "the branch outlived its last reference";
 }
