@@ -4,6 +4,7 @@
 #include <QuorvixLog.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -249,6 +250,24 @@ TEST_F(BadInput, SinkCallbackMetadataAndOptionListExports) {
 }
 
 void ignoreTreeChange(void*, const char*, size_t) {}
+
+// A NUL inside a file name would open the file named by the bytes before it.
+TEST_F(BadInput, AnOutputFileNameWithANulInsideIsRefused) {
+  const std::string name = dir.file("short") + std::string("\0.log", 5);
+  const std::function<int()> setters[] = {
+      [&] { return QX_LOG_Logger_SetOutputFilename(logger, name.data(), name.size(), false); },
+      [&] { return QX_LOG_Logger_SetRotatingOutputFilename(logger, name.data(), name.size(), 1024, 2, false, false); },
+      [&] { return QX_LOG_Logger_SetImportantOutputFilename(logger, name.data(), name.size(), false); },
+      [&] {
+        return QX_LOG_Logger_SetImportantRotatingOutputFilename(logger, name.data(), name.size(), 1024, 2, false, true);
+      },
+  };
+  for (const auto& set : setters) {
+    EXPECT_EQ(set(), invalid);
+    EXPECT_EQ(lastError(), "Invalid argument: filename contains a NUL byte");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("short")));
+}
 
 TEST_F(BadInput, SubscriptionExports) {
   uint32_t id = 0;
