@@ -22,7 +22,9 @@
 
 using namespace qxtest;
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace {
 
