@@ -8,7 +8,9 @@
 // functions of any loaded object, while at an unload the runtime runs the
 // library's destructor functions before its exit handlers; whichever comes
 // first decides. Windows: DllMain's process detach, whose reserved argument
-// is non-null when the process is ending.
+// is null for FreeLibrary; at process end, when the other threads were
+// killed wherever they were, DllMain calls nothing (the exit flush there is
+// the C runtime's own, in exit()).
 #pragma once
 
 namespace QuorvixLog::Platform {
