@@ -1,5 +1,6 @@
 """Loggers as objects: the tree, inherited settings, files, metadata."""
 import gc
+import itertools
 import threading
 
 import pytest
@@ -114,8 +115,12 @@ def test_rotation_keeps_max_files_behind_the_current_one(session, name, tmp_path
     assert sorted(p.name for p in tmp_path.iterdir()) == sorted(p.name for p in files)
     messages = []
     for file in reversed(files):
-        assert file.stat().st_size <= 1000
         lines = logfile.read(file)
+        # The header a rotation writes does not count towards the size.
+        data = file.read_bytes()
+        header = sum(len(text) + 2 for text in itertools.takewhile(lambda text: text.startswith(b"[Meta"),
+                                                                   data.split(b"\r\n")))
+        assert len(data) - header <= 1000
         # Each file opened by a rotation starts with the stored metadata.
         assert (lines[0].level, lines[0].message) == ("Meta", "QuorvixLog.LoggerDisplayName:Rotating")
         messages += [line.message[:7] for line in lines if line.level == "Info"]
