@@ -53,6 +53,15 @@ class QuorvixLogHandler(logging.Handler):
         super().__init__(level)
         self._loggers = {}
         self._loggers_lock = threading.Lock()
+        self._closed = False
+
+    # With a with block the tree's loggers are given back at its end, so that
+    # a deinit after it is not refused for the handles this handler holds.
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
 
     def handle(self, record):
         # Checked before the handler's lock is taken: a C thread delivering a
@@ -64,6 +73,8 @@ class QuorvixLogHandler(logging.Handler):
 
     def _logger_for(self, name):
         with self._loggers_lock:
+            if self._closed:
+                return None
             logger = self._loggers.get(name)
             if logger is None:
                 logger = self._loggers[name] = get_logger(tree_name(name))
@@ -71,13 +82,16 @@ class QuorvixLogHandler(logging.Handler):
 
     def emit(self, record):
         try:
-            self._logger_for(record.name).log(level_from_python(record.levelno), self.format(record))
+            logger = self._logger_for(record.name)
+            # A closed handler still attached to a Python logger takes no new handles.
+            if logger is not None:
+                logger.log(level_from_python(record.levelno), self.format(record))
         except Exception:
             self.handleError(record)
 
     def close(self):
         with self._loggers_lock:
-            loggers, self._loggers = self._loggers, {}
+            loggers, self._loggers, self._closed = self._loggers, {}, True
         for logger in loggers.values():
             logger.close()
         super().close()

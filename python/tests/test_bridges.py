@@ -102,9 +102,13 @@ def test_python_and_the_tree_write_one_file(session, tmp_path, python_logger):
 def test_the_handler_holds_each_tree_logger_until_closed(session, name, python_logger):
     handler = QuorvixLogHandler()
     dotted = name.strip("/").replace("/", ".")
-    python_logger(dotted, logging.INFO, handler).info("makes the tree logger")
-    assert quorvixlog.find_logger(name) is not None
-    handler.close()
+    python = python_logger(dotted, logging.INFO, handler)
+    with handler:
+        python.info("makes the tree logger")
+        assert quorvixlog.find_logger(name) is not None
+    assert quorvixlog.find_logger(name) is None
+    # Still attached but closed: it takes no handle that would outlive it.
+    python.info("after close")
     assert quorvixlog.find_logger(name) is None
 
 

@@ -42,3 +42,13 @@ print(native.library()._name)
 def test_the_lnav_format_is_installed(prefix):
     installed = prefix / "share/lnav/quorvixlog.json"
     assert installed.read_bytes() == (PACKAGE_ROOT.parent / "share/lnav/quorvixlog.json").read_bytes()
+
+
+def test_the_readme_example_writes_both_sides_into_one_file(tmp_path):
+    readme = (PACKAGE_ROOT.parent / "README.md").read_text()
+    example = readme.split("```python\n", 1)[1].split("```", 1)[0]
+    assert len(example.splitlines()) == 5
+    result = run_python(example, cwd=tmp_path)
+    assert result.returncode == 0, result.stderr
+    text = (tmp_path / "logs/app.log").read_bytes().decode()
+    assert text.endswith("[/app/net] slow answer from db\r\n")
