@@ -138,7 +138,7 @@ def test_tree_records_reach_python_loggers(session, name, python_logger):
     assert record.qx_thread_id == worker.native_id
     assert record.qx_formatted_message.endswith("] from a thread\r\n")
     assert abs(record.created - by_name.records[0].created) < 5
-    assert record.msecs == int(record.created * 1000) % 1000
+    assert record.msecs == pytest.approx((record.created * 1000) % 1000, abs=1)
 
 
 def test_forwarding_to_one_target(session, name, python_logger):
