@@ -164,3 +164,36 @@ def test_both_bridges_at_once_do_not_loop(session, name, tmp_path, python_logger
         to_tree.close()
     assert logfile.pairs(path) == [("Info", "from Python"), ("Info", "from the tree")]
     assert [r.getMessage() for r in seen.records] == ["from Python", "from Python", "from the tree"]
+
+
+def test_both_bridges_from_several_threads(session, name, tmp_path, python_logger):
+    # Python threads log through logging and through the tree at once: the
+    # handler locks and the tree's output locks must not wait for each other.
+    path = tmp_path / "threads.log"
+    dotted = name.strip("/").replace("/", ".")
+    seen = ListHandler()
+    to_tree = QuorvixLogHandler()
+    python = python_logger(dotted, logging.INFO, seen, to_tree)
+    threads, rounds = 4, 50
+
+    def work(logger, number):
+        for index in range(rounds):
+            python.info(f"python {number} {index}")
+            logger.info(f"tree {number} {index}")
+
+    with quorvixlog.get_logger(name) as logger:
+        logger.set_file(path)
+        forward_to_logging(logger)
+        workers = [threading.Thread(target=work, args=(logger, number)) for number in range(threads)]
+        for worker in workers:
+            worker.start()
+        for worker in workers:
+            worker.join(timeout=60)
+        assert not any(worker.is_alive() for worker in workers), "deadlock"
+        to_tree.close()
+    expected = sorted(f"{side} {number} {index}" for side in ("python", "tree") for number in range(threads)
+                      for index in range(rounds))
+    assert sorted(message for _, message in logfile.pairs(path)) == expected
+    # Python's records reach the list twice: directly and back from the tree.
+    assert sorted(r.getMessage() for r in seen.records) == sorted(
+        expected + [m for m in expected if m.startswith("python")])
