@@ -4,7 +4,7 @@ from typing import NamedTuple
 
 _LINE = re.compile(r"\[(?P<level>Verbose |Trace   |Debug   |Info    |Warning |Error   |Critical|Meta    )\] "
                    r"\[(?P<time>\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{9})\] \[(?P<pid>\d+):(?P<tid>\d+)\] "
-                   r"\[(?P<logger>[^\]]*)\] (?P<message>.*)", re.DOTALL)
+                   r"\[(?P<logger>[^\]]*(?:\](?! )[^\]]*)*)\] (?P<message>.*)", re.DOTALL)
 
 
 class Line(NamedTuple):

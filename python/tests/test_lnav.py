@@ -38,7 +38,7 @@ def lnav(tmp_path_factory):
 @pytest.fixture(scope="module")
 def written(tmp_path_factory):
     """A file with a metadata header, every message level, several loggers and
-    threads, and a message of two lines."""
+    threads, a message of two lines and a bracket in a logger's name."""
     path = tmp_path_factory.mktemp("lnav") / "app.log"
     with quorvixlog.session("log-auto-config-file off"), quorvixlog.get_logger("/app") as app, \
             quorvixlog.get_logger("/app/net") as net, app.sub_logger("db") as db:
@@ -52,6 +52,8 @@ def written(tmp_path_factory):
         worker.start()
         worker.join()
         db.error("two\nlines")
+        with app.sub_logger("odd]name") as odd:
+            odd.info("a logger name may hold a bracket")
     return path, logfile.read(path)
 
 
