@@ -37,14 +37,20 @@ def lnav(tmp_path_factory):
 
 @pytest.fixture(scope="module")
 def written(tmp_path_factory):
-    """A file with a metadata header, every message level, several loggers and
-    threads, a message of two lines and a bracket in a logger's name."""
+    """A file with a metadata header (names of a logger and a thread), every
+    message level, several loggers and threads, a message of two lines and a
+    bracket in a logger's name."""
     path = tmp_path_factory.mktemp("lnav") / "app.log"
     with quorvixlog.session("log-auto-config-file off"), quorvixlog.get_logger("/app") as app, \
             quorvixlog.get_logger("/app/net") as net, app.sub_logger("db") as db:
         app.set_display_name("Example application")
         app.set_level(Level.VERBOSE, recursive=True)
-        app.set_file(path)
+        quorvixlog.set_thread_name("main thread")
+        try:
+            app.set_file(path)
+        finally:
+            quorvixlog.clear_thread_name()
+        app.info("QuorvixLog.ThreadName:1:not a meta record")
         for number, level in enumerate(Level.__members__.values()):
             if level <= Level.META and level.name not in ("ALL", "IMPORTANT"):
                 (app, net, db)[number % 3].log(level, f"{level.name.lower()} message")
@@ -62,7 +68,9 @@ def test_every_record_is_parsed_with_its_fields(lnav, written):
     rows = lnav(path, "SELECT log_level, logger, pid, tid, log_body FROM quorvixlog ORDER BY log_line")
     assert [(row["logger"], row["pid"], row["tid"], row["log_body"]) for row in rows] == [
         (line.logger, line.pid, line.tid, line.message) for line in lines]
-    assert lines[0].message == "QuorvixLog.LoggerDisplayName:Example application"
+    assert [line.message for line in lines[:2]] == [
+        "QuorvixLog.LoggerDisplayName:Example application",
+        f"QuorvixLog.ThreadName:{threading.get_native_id()}:main thread"]
 
 
 def test_counts_per_level_and_per_logger(lnav, written):
@@ -83,3 +91,11 @@ def test_first_and_last_timestamps(lnav, written):
         return line.time.replace("T", " ")[:23]  # lnav keeps milliseconds
 
     assert (row["first"], row["last"]) == (min(map(shown, lines)), max(map(shown, lines)))
+
+
+def test_tables_of_thread_and_display_names(lnav, written):
+    path, lines = written
+    threads = lnav(path, "SELECT tid, thread_id, thread_name FROM quorvixlog_thread_names")
+    assert threads == [{"tid": lines[0].tid, "thread_id": threading.get_native_id(), "thread_name": "main thread"}]
+    names = lnav(path, "SELECT logger, display_name FROM quorvixlog_display_names")
+    assert names == [{"logger": "app", "display_name": "Example application"}]
