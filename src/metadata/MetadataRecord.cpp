@@ -25,13 +25,6 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 LoggerReference::LoggerReference(const LoggerImpl::Ptr& loggerPtr)
     : logger(loggerPtr), address(loggerPtr.get()), ownName(loggerPtr->name()) {}
 
-bool LoggerReference::refersToSameLogger(const LoggerReference& other) const noexcept {
-  // Owner comparison needs no lock of the weak references; the control block
-  // of a destroyed logger stays allocated while this record refers to it, so
-  // it cannot be mistaken for a new logger's.
-  return isAlive() && other.isAlive() && !logger.owner_before(other.logger) && !other.logger.owner_before(logger);
-}
-
 std::string recordText(const MetadataRecord& record) {
   return std::visit(
       Overloaded{
@@ -42,22 +35,6 @@ std::string recordText(const MetadataRecord& record) {
           [](const ThreadNameRecord& r) { return fmt::format("{}:{}:{}", "QuorvixLog.ThreadName", r.threadId, r.name); },
       },
       record);
-}
-
-bool hasSameIdentity(const MetadataRecord& stored, const MetadataRecord& incoming) noexcept {
-  if (stored.index() != incoming.index()) return false;
-  return std::visit(
-      Overloaded{
-          [&](const UserMetadataRecord& s) {
-            const auto& i = std::get<UserMetadataRecord>(incoming);
-            return s.logger.refersToSameLogger(i.logger) && s.key == i.key;
-          },
-          [&](const DisplayNameRecord& s) {
-            return s.logger.refersToSameLogger(std::get<DisplayNameRecord>(incoming).logger);
-          },
-          [&](const ThreadNameRecord& s) { return s.threadId == std::get<ThreadNameRecord>(incoming).threadId; },
-      },
-      stored);
 }
 
 LoggerImpl::Ptr emittingLogger(const MetadataRecord& record) {

@@ -20,8 +20,6 @@ struct LoggerReference {
   explicit LoggerReference(const LoggerImpl::Ptr& logger);
 
   bool isAlive() const noexcept { return !logger.expired(); }
-  // Object identity; a destroyed logger never matches a living one.
-  bool refersToSameLogger(const LoggerReference& other) const noexcept;
 
   std::weak_ptr<LoggerImpl> logger;
   // The address the logger had: with the kind and the key it finds a record
@@ -52,12 +50,10 @@ using MetadataRecord = std::variant<UserMetadataRecord, DisplayNameRecord, Threa
 // The message text of the record's meta line.
 std::string recordText(const MetadataRecord& record);
 
-// Whether incoming replaces stored: same kind and same identity.
-bool hasSameIdentity(const MetadataRecord& stored, const MetadataRecord& incoming) noexcept;
-
 // What the store's index knows of a record: kind, logger address or thread
 // id, and key (a view into the record). Equal for records that replace each
-// other, and for the record of a dead logger and one of a new logger at the
+// other (same kind; same living logger and byte-equal key, same logger, or
+// same thread id), and for the record of a dead logger and one of a new logger at the
 // same address (see LoggerReference::address).
 struct RecordIdentity {
   std::size_t kind;

@@ -136,6 +136,7 @@ class LoggerImpl : public std::enable_shared_from_this<LoggerImpl> {
       std::unique_lock<std::mutex> lock;  // of the node whose children these are
     };
     std::vector<Level> path;
+    path.reserve(16);  // one allocation for the usual depths
     const std::size_t first = held.size();
     holdLivingChildrenLocked(held);
     path.push_back(Level{first, held.size(), {}});
