@@ -4,6 +4,9 @@ set -euo pipefail
 kind=${1:-normal}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$root/build/linux-$kind
+. "$root/scripts/stages/require.sh"
+require "$kind" cmake cmake ctest
+require "$kind" python3 python3
 jobs=$(nproc)
 
 # The normal build keeps full debug information: the ABI check reads the
