@@ -1,4 +1,4 @@
-// A C++ client of the installed package, through QuorvixLog.hpp only.
+// The C++ header, used as a client uses it: through QuorvixLog.hpp only.
 #include <fmt/format.h>
 
 #include <QuorvixLog.hpp>
