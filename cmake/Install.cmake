@@ -22,8 +22,14 @@ install(FILES ${CMAKE_BINARY_DIR}/QuorvixLogConfig.cmake ${CMAKE_BINARY_DIR}/Quo
   DESTINATION ${QX_CMAKE_DIR})
 
 # The .pc file locates the prefix from its own place, so an installed tree
-# can be moved.
-file(RELATIVE_PATH QX_PC_TO_PREFIX /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
-string(REGEX REPLACE "/$" "" QX_PC_TO_PREFIX "${QX_PC_TO_PREFIX}")
+# can be moved: one ".." for each folder of <libdir>/pkgconfig.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  message(FATAL_ERROR "CMAKE_INSTALL_LIBDIR and CMAKE_INSTALL_INCLUDEDIR must be relative to the prefix: "
+    "the pkg-config file finds them from its own place")
+endif()
+string(REPLACE "/" ";" _qx_pc_folders "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+list(REMOVE_ITEM _qx_pc_folders "" ".")
+list(TRANSFORM _qx_pc_folders REPLACE ".+" "..")
+list(JOIN _qx_pc_folders "/" QX_PC_TO_PREFIX)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/quorvixlog.pc.in ${CMAKE_BINARY_DIR}/quorvixlog.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/quorvixlog.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
