@@ -184,9 +184,9 @@ class Error : public std::runtime_error {
 struct Record {
   std::string_view loggerName;  ///< fully qualified name; "" for the root
   Level level;
-  std::int64_t time;            ///< 100-nanosecond intervals since 1970-01-01 UTC
-  std::uint64_t threadId;       ///< operating-system id of the logging thread
-  std::string_view message;     ///< the text as logged
+  std::int64_t time;                  ///< 100-nanosecond intervals since 1970-01-01 UTC
+  std::uint64_t threadId;             ///< operating-system id of the logging thread
+  std::string_view message;           ///< the text as logged
   std::string_view formattedMessage;  ///< the whole line, CR LF included
 
   std::chrono::system_clock::time_point timePoint() const {
@@ -430,9 +430,8 @@ class Logger {
   }
   void setRotatingOutputFile(std::string_view filename, const Rotation& rotation, Recursive recursive,
                              Status& status) const noexcept {
-    status.assign(QX_LOG_Logger_SetRotatingOutputFilename(handle_, filename.data(), filename.size(),
-                                                          rotation.maxSize, rotation.maxFiles,
-                                                          rotation.rotateOnOpen, flag(recursive)));
+    status.assign(QX_LOG_Logger_SetRotatingOutputFilename(handle_, filename.data(), filename.size(), rotation.maxSize,
+                                                          rotation.maxFiles, rotation.rotateOnOpen, flag(recursive)));
   }
   void clearOutputFile(Recursive recursive, Status& status) const noexcept {
     status.assign(QX_LOG_Logger_ClearOutputFilename(handle_, flag(recursive)));
@@ -440,8 +439,7 @@ class Logger {
 
   /** The important file receives warnings and worse. */
   void setImportantOutputFile(std::string_view filename, Recursive recursive, Status& status) const noexcept {
-    status.assign(
-        QX_LOG_Logger_SetImportantOutputFilename(handle_, filename.data(), filename.size(), flag(recursive)));
+    status.assign(QX_LOG_Logger_SetImportantOutputFilename(handle_, filename.data(), filename.size(), flag(recursive)));
   }
   void setImportantRotatingOutputFile(std::string_view filename, const Rotation& rotation, Recursive recursive,
                                       Status& status) const noexcept {
@@ -503,8 +501,7 @@ class Logger {
   /** Whether a record of level would pass; false for an empty Logger. */
   bool shouldLog(Level level) const noexcept {
     bool passes = false;
-    return QX_LOG_Logger_ShouldLog(handle_, static_cast<QX_LOG_LogLevel>(level), &passes) == QX_LOG_RESULT_OK &&
-           passes;
+    return QX_LOG_Logger_ShouldLog(handle_, static_cast<QX_LOG_LogLevel>(level), &passes) == QX_LOG_RESULT_OK && passes;
   }
 
   /** Logs message as it is (no formatting, braces included). Returns the C
@@ -532,10 +529,10 @@ class Logger {
     if (!shouldLog(level)) return QX_LOG_RESULT_OK;
     return logFormatted(level, format, fmt::make_format_args(a0, args...));
   }
-#  define QX_LOG_DEFINE_FORMATTING_LEVEL(method, value)                                              \
-    template <class A0, class... Args>                                                               \
-    void method(fmt::format_string<A0, Args...> format, A0&& a0, Args&&... args) const noexcept {    \
-      if (shouldLog(value)) logFormatted(value, format, fmt::make_format_args(a0, args...));         \
+#  define QX_LOG_DEFINE_FORMATTING_LEVEL(method, value)                                           \
+    template <class A0, class... Args>                                                            \
+    void method(fmt::format_string<A0, Args...> format, A0&& a0, Args&&... args) const noexcept { \
+      if (shouldLog(value)) logFormatted(value, format, fmt::make_format_args(a0, args...));      \
     }
   QX_LOG_DEFINE_FORMATTING_LEVEL(verbose, Level::Verbose)
   QX_LOG_DEFINE_FORMATTING_LEVEL(trace, Level::Trace)
@@ -723,8 +720,7 @@ class Subscription {
   /** Subscribes; either callback may be empty. With notifyExisting,
    *  onCreated is called at once for every living logger, the root first,
    *  parents before children. Guarded, needs init. */
-  static Subscription subscribe(Callback onCreated, Callback onRemoved, bool notifyExisting,
-                                Status& status) noexcept {
+  static Subscription subscribe(Callback onCreated, Callback onRemoved, bool notifyExisting, Status& status) noexcept {
     Subscription subscription;
     Callbacks* callbacks = nullptr;
 #if QX_LOG_HAS_EXCEPTIONS

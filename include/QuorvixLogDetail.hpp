@@ -102,12 +102,15 @@ void freeCallable(void* box) noexcept {
 }
 
 template <class F>
-void callRecordCallable(void* box, const char* loggerName, int level, long long time,
-                        unsigned long long threadId, const char* message,
-                        const char* formattedMessage) noexcept {
+void callRecordCallable(void* box, const char* loggerName, int level, long long time, unsigned long long threadId,
+                        const char* message, const char* formattedMessage) noexcept {
   auto text = [](const char* c) { return c != nullptr ? std::string_view(c) : std::string_view(); };
-  const Record record{text(loggerName), static_cast<Level>(level), static_cast<std::int64_t>(time),
-                      static_cast<std::uint64_t>(threadId), text(message), text(formattedMessage)};
+  const Record record{text(loggerName),
+                      static_cast<Level>(level),
+                      static_cast<std::int64_t>(time),
+                      static_cast<std::uint64_t>(threadId),
+                      text(message),
+                      text(formattedMessage)};
 #if QX_LOG_HAS_EXCEPTIONS
   // An exception must not travel into the library, which called us from C.
   try {

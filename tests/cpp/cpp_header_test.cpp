@@ -218,8 +218,8 @@ TEST(Errors, CodesWithoutAMessageDoNotRepeatAnOlderText) {
 TEST(Loggers, HandlesAreSharedAndReleasedWhenTheLastOwnerDies) {
   qxlog::init();
   std::vector<std::string> removed;
-  qxlog::Subscription subscription = qxlog::Subscription::subscribe(
-      nullptr, [&removed](std::string_view name) { removed.emplace_back(name); });
+  qxlog::Subscription subscription =
+      qxlog::Subscription::subscribe(nullptr, [&removed](std::string_view name) { removed.emplace_back(name); });
   {
     Logger a = Logger::getOrCreate("h/one");
     Logger b = Logger::getOrCreate("/h/one");
