@@ -2,18 +2,19 @@
 # Installs what is missing, then builds and runs every test stage:
 # Linux normal, ASan+UBSan and TSan builds, the Windows DLL under Wine,
 # and a bounded fuzz run of the option parser; after the normal build, the
-# exported interface is compared with the committed ABI baseline.
+# exported interface is compared with the committed ABI baseline, and the
+# Python package and the lnav format are tested against that library.
 #
 # A stage whose tools are missing fails; none is left out quietly. Outside CI
 # a machine without, say, Wine may leave stages out by name:
 #   QX_SKIP_STAGES="windows fuzz" scripts/test.sh
-# (names: deps normal abi address thread windows fuzz). Those are reported as
+# (names: deps normal abi python address thread windows fuzz). Those are reported as
 # skipped, and the run then does not claim that all stages passed. In CI
 # (CI=true) every stage runs: QX_SKIP_STAGES is refused.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-names=" deps normal abi address thread windows fuzz "
+names=" deps normal abi python address thread windows fuzz "
 skip=" ${QX_SKIP_STAGES:-} "
 skip=${skip//,/ }
 if [ "${CI:-}" = true ] && [ -n "${QX_SKIP_STAGES:-}" ]; then
@@ -41,6 +42,7 @@ stage() {
 stage deps "$here/install-deps.sh" all
 stage normal "$here/stages/linux.sh" normal
 stage abi "$here/stages/abi.sh"
+stage python "$here/stages/python.sh"
 stage address "$here/stages/linux.sh" address
 stage thread "$here/stages/linux.sh" thread
 stage windows "$here/stages/windows.sh"
