@@ -294,7 +294,7 @@ QX_LOG_API int QX_LOG_Logger_GetFullyQualifiedName(QX_LOG_Logger* logger, const 
                                                    size_t* nameLength);
 
 /* ========================================================= settings
- * Five settings are inherited: a logger without its own value takes its
+ * The settings below are inherited: a logger without its own value takes its
  * nearest ancestor's. Set gives the logger its own value, Clear returns it to
  * inheriting. With recursive set, the own values of all descendants are
  * removed too, so the whole subtree takes the new value. */

@@ -17,6 +17,7 @@ if [ "${1:-all}" = all ]; then
     clang libclang-rt-14-dev        # the fuzz target
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64  # the Windows DLL and its tests
     abigail-tools                   # the ABI check
+    python3                         # the include-graph check
   )
 fi
 

@@ -1,6 +1,7 @@
-// What the configuration reader needs of the file system: turning a narrow
-// file name into a path, making it absolute, asking whether it exists, and
-// reading a whole file that other processes may be reading and writing.
+// What the configuration reader and the log file writer need of the file
+// system: turning a narrow file name into a path, making it absolute, asking
+// whether it exists, making the folders on a file's way, and reading a whole
+// file that other processes may be reading and writing.
 #pragma once
 
 #include <filesystem>
@@ -23,6 +24,11 @@ std::filesystem::path absolutePath(const std::filesystem::path& path);
 // exists. Any other failure of the query throws
 // std::filesystem::filesystem_error for the operation "exists".
 bool pathExists(const std::filesystem::path& path);
+
+// Makes every missing folder on the way to the file (not the file). Throws
+// std::filesystem::filesystem_error ("create_directories") when one cannot be
+// made.
+void createParentDirectories(const std::filesystem::path& file);
 
 enum class ReadResult { Read, OpenFailed, ReadFailed };
 

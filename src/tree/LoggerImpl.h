@@ -118,7 +118,7 @@ class LoggerImpl : public std::enable_shared_from_this<LoggerImpl> {
   std::shared_ptr<DistSink> distSink_;
   std::unordered_map<std::string, std::weak_ptr<LoggerImpl>> children_;
 
-  // The five inherited settings: own flag and effective value. They change
+  // The inherited settings: own flag and effective value. They change
   // only with this node's lock held, but the walk up for an inherited value
   // reads them on ancestors without their locks (see LoggerSettings.cpp), so
   // each is atomic; the sinks are read and written with std::atomic_load and

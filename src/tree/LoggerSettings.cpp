@@ -1,4 +1,4 @@
-// The five inherited settings: set, clear, push down the tree, inherit.
+// The inherited settings: set, clear, push down the tree, inherit.
 //
 // Concurrency. Own flags and effective values change only with the node's
 // lock held, and a push locks each child (ancestor before descendant) before

@@ -54,6 +54,14 @@ bool pathExists(const std::filesystem::path& path) {
   throw std::filesystem::filesystem_error("exists", path, std::error_code(error, std::generic_category()));
 }
 
+void createParentDirectories(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.parent_path();
+  if (folder.empty()) return;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) throw std::filesystem::filesystem_error("create_directories", folder, error);
+}
+
 ReadResult readWholeFile(const std::filesystem::path& path, std::string& contents) {
   // Non-blocking, so that opening a pipe without a writer does not wait.
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));

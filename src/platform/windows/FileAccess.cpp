@@ -69,6 +69,14 @@ bool pathExists(const std::filesystem::path& path) {
                                           std::error_code(static_cast<int>(error), std::system_category()));
 }
 
+void createParentDirectories(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.parent_path();
+  if (folder.empty()) return;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) throw std::filesystem::filesystem_error("create_directories", folder, error);
+}
+
 ReadResult readWholeFile(const std::filesystem::path& path, std::string& contents) {
   // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
   FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
