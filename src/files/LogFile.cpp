@@ -24,13 +24,20 @@ void checkRotationPolicy(const RotationPolicy& policy) {
   if (policy.maxFiles > 200000) throw spdlog::spdlog_ex("rotating sink constructor: max_files arg cannot exceed 200000");
 }
 
-LogFile::LogFile(std::string displayName, std::filesystem::path path, std::optional<RotationPolicy> rotation)
-    : displayName_(std::move(displayName)), path_(std::move(path)), rotation_(rotation) {
+LogFile::LogFile(std::string displayName, std::filesystem::path path, std::optional<RotationPolicy> rotation,
+                 HeaderSource header)
+    : displayName_(std::move(displayName)),
+      path_(std::move(path)),
+      rotation_(rotation),
+      header_(header),
+      headerUsers_(header != nullptr ? 1 : 0) {
   if (rotation_) checkRotationPolicy(*rotation_);
   buffer_.reserve(bufferCapacity);
   if (rotation_) rotateAbove_ = rotation_->maxSize;
   openFile(false);
-  if (handle_.isOpen() && rotation_ && rotation_->rotateOnOpen && size_ > 0) rotate();
+  const bool heldContent = size_ > 0;
+  if (handle_.isOpen()) writeHeader();
+  if (handle_.isOpen() && rotation_ && rotation_->rotateOnOpen && heldContent) rotate();
   throwReported();
   registerWithFlusher(*this);
 }

@@ -35,7 +35,10 @@ class LogFile {
 
   // Opens (creating folders and the file) and enters the flusher's list.
   // displayName is the name in messages; path the absolute path.
-  LogFile(std::string displayName, std::filesystem::path path, std::optional<RotationPolicy> rotation);
+  // With a header source, that is its first header user: the header goes at
+  // the top (also of a file rotated on open, behind its earlier content).
+  LogFile(std::string displayName, std::filesystem::path path, std::optional<RotationPolicy> rotation,
+          HeaderSource header);
   // Writes out what is buffered and leaves the flusher's list.
   ~LogFile();
   LogFile(const LogFile&) = delete;

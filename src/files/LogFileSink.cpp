@@ -1,15 +1,13 @@
 #include "files/LogFileSink.h"
 
-#include <utility>
+#include "files/SharedLogFiles.h"
 
 #include "common/LogLevels.h"
 
 namespace QuorvixLog::Files {
 
-LogFileSink::LogFileSink(std::shared_ptr<LogFile> file, HeaderSource header)
-    : file_(std::move(file)), headerUser_(header != nullptr) {
-  if (headerUser_) file_->addHeaderUser(header);
-}
+LogFileSink::LogFileSink(std::string_view name, const std::optional<RotationPolicy>& rotation, HeaderSource header)
+    : file_(sharedLogFile(name, rotation, header)), headerUser_(header != nullptr) {}
 
 LogFileSink::~LogFileSink() {
   if (headerUser_) file_->removeHeaderUser();

@@ -8,15 +8,20 @@
 
 #include <spdlog/sinks/base_sink.h>
 
+#include <optional>
+#include <string_view>
+
 #include "files/LogFile.h"
+#include "files/RotationPolicy.h"
 
 namespace QuorvixLog::Files {
 
 class LogFileSink final : public spdlog::sinks::base_sink<std::mutex> {
  public:
-  // With a header source, the sink is one of the file's header users (the
-  // header is written now and after every later open of the file).
-  LogFileSink(std::shared_ptr<LogFile> file, HeaderSource header);
+  // Writes through the process's one writer of the named file
+  // (sharedLogFile). With a header source, the sink is one of the file's
+  // header users: the header is written now and after every later open.
+  LogFileSink(std::string_view name, const std::optional<RotationPolicy>& rotation, HeaderSource header);
   ~LogFileSink() override;
 
   const LogFile& file() const noexcept { return *file_; }

@@ -19,6 +19,8 @@ namespace QuorvixLog::Files {
 // LogFile constructor throws, checkRotationPolicy's refusals, and
 // std::system_error for a name that cannot be converted. Holds a lock of its
 // own while the file opens; call it with no file lock held.
-std::shared_ptr<LogFile> sharedLogFile(std::string_view name, const std::optional<RotationPolicy>& rotation);
+// With a header source, the caller becomes one of the file's header users.
+std::shared_ptr<LogFile> sharedLogFile(std::string_view name, const std::optional<RotationPolicy>& rotation,
+                                       HeaderSource header);
 
 }  // namespace QuorvixLog::Files

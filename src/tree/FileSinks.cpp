@@ -7,7 +7,6 @@
 #include <unordered_map>
 
 #include "files/LogFileSink.h"
-#include "files/SharedLogFiles.h"
 #include "platform/FileAccess.h"
 #include "platform/FileKey.h"
 #include "tree/SpdlogLevel.h"
@@ -47,7 +46,7 @@ Files::RotationPolicy rotationPolicy(std::uint64_t maxSize, std::uint64_t maxFil
 
 SinkPtr makeFileSink(std::string_view filename, const std::optional<Files::RotationPolicy>& rotation,
                      Files::HeaderSource header) {
-  return std::make_shared<Files::LogFileSink>(Files::sharedLogFile(filename, rotation), header);
+  return std::make_shared<Files::LogFileSink>(filename, rotation, header);
 }
 
 SinkPtr makeImportant(SinkPtr sink) {

@@ -34,7 +34,7 @@ TEST(FileFaultsLinux, WritesThatFailAreReportedAndLoggingGoesOn) {
 
   ::testing::internal::CaptureStderr();
   const std::string big(1000, 'x');
-  constexpr int count = 40;
+  constexpr int count = 100;  // more than a file's buffer holds
   for (int i = 0; i < count; ++i) {
     node->logMessage(Level::Info, big);
     other->logMessage(Level::Info, std::to_string(i));
