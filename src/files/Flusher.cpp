@@ -19,9 +19,12 @@ namespace {
 constexpr std::chrono::seconds flushInterval{1};
 
 // Never destroyed: files may leave the list after static destruction began.
+//
+// Lock order: workerMutex, then listMutex, then the sinks' locks, then the
+// files' locks. A record holds a sink's and a file's lock and may want the
+// worker started: it only tries workerMutex, never waits for it.
 struct FlusherState {
-  std::mutex mutex;
-  std::vector<LogFile*> files;
+  std::mutex workerMutex;
   std::unique_ptr<spdlog::details::periodic_worker> worker;
   // A forked child's copy of the parent's worker, whose thread is not in the
   // child: kept (not destroyed, not joined) and reachable.
@@ -29,6 +32,10 @@ struct FlusherState {
   std::atomic<bool> running{false};
   bool pinned = false;
   bool forkHandlersRegistered = false;
+
+  std::mutex listMutex;
+  std::vector<LogFile*> files;
+  std::vector<std::mutex*> sinkLocks;
 };
 
 FlusherState& flusherState() {
@@ -38,35 +45,51 @@ FlusherState& flusherState() {
 
 void flushEveryFile() {
   FlusherState& state = flusherState();
-  std::lock_guard<std::mutex> lock(state.mutex);
+  std::lock_guard<std::mutex> lock(state.listMutex);
   for (LogFile* file : state.files) file->flushInBackground();
 }
 
-void holdFilesBeforeFork() {
+// Around fork every lock of the way of a record through a file sink is
+// held, so the child finds them free whatever its other threads were doing.
+void holdEverythingBeforeFork() {
   FlusherState& state = flusherState();
-  state.mutex.lock();
+  state.workerMutex.lock();
+  state.listMutex.lock();
+  for (std::mutex* sinkLock : state.sinkLocks) sinkLock->lock();
   for (LogFile* file : state.files) file->holdForFork();
 }
 
-void releaseFiles(bool inChild) {
+void releaseEverything(bool inChild) {
   FlusherState& state = flusherState();
   for (LogFile* file : state.files) file->releaseAfterFork(inChild);
-  state.mutex.unlock();
+  for (std::mutex* sinkLock : state.sinkLocks) sinkLock->unlock();
+  state.listMutex.unlock();
+  state.workerMutex.unlock();
 }
 
-void releaseFilesInParent() { releaseFiles(false); }
+void releaseEverythingInParent() { releaseEverything(false); }
 
-void releaseFilesInChild() {
+void releaseEverythingInChild() {
   FlusherState& state = flusherState();
   if (state.worker) state.abandoned.push_back(std::move(state.worker));
   state.running.store(false);
-  releaseFiles(true);
+  releaseEverything(true);
 }
 
 std::unique_ptr<spdlog::details::periodic_worker> takeWorker(FlusherState& state) {
-  std::lock_guard<std::mutex> lock(state.mutex);
+  std::lock_guard<std::mutex> lock(state.workerMutex);
   state.running.store(false);
   return std::move(state.worker);
+}
+
+void startWorker(FlusherState& state) {
+  if (!state.forkHandlersRegistered) {
+    Platform::registerForkHandlers(holdEverythingBeforeFork, releaseEverythingInParent, releaseEverythingInChild);
+    state.forkHandlersRegistered = true;
+  }
+  state.pinned = Platform::pinOwnModule();
+  state.worker = std::make_unique<spdlog::details::periodic_worker>(flushEveryFile, flushInterval);
+  state.running.store(true, std::memory_order_release);
 }
 
 // Unload and exit: the thread stops before the code goes, then whatever is
@@ -78,39 +101,51 @@ struct FlusherStopAtUnload {
     // ended the thread already: joining or locking could wait forever.
     if (state.pinned) return;
     takeWorker(state).reset();
-    std::unique_lock<std::mutex> lock(state.mutex, std::try_to_lock);
+    std::unique_lock<std::mutex> lock(state.listMutex, std::try_to_lock);
     if (!lock.owns_lock()) return;
     for (LogFile* file : state.files) file->flushAtExit();
   }
 };
 FlusherStopAtUnload flusherStopAtUnload;
 
+template <typename T>
+void eraseFrom(std::vector<T*>& list, T* item) {
+  list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
 }  // namespace
 
 void registerWithFlusher(LogFile& file) {
   FlusherState& state = flusherState();
-  std::lock_guard<std::mutex> lock(state.mutex);
+  std::lock_guard<std::mutex> lock(state.listMutex);
   state.files.push_back(&file);
 }
 
 void unregisterFromFlusher(LogFile& file) noexcept {
   FlusherState& state = flusherState();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  state.files.erase(std::remove(state.files.begin(), state.files.end(), &file), state.files.end());
+  std::lock_guard<std::mutex> lock(state.listMutex);
+  eraseFrom(state.files, &file);
+}
+
+void registerSinkLock(std::mutex& sinkLock) {
+  FlusherState& state = flusherState();
+  std::lock_guard<std::mutex> lock(state.listMutex);
+  state.sinkLocks.push_back(&sinkLock);
+}
+
+void unregisterSinkLock(std::mutex& sinkLock) noexcept {
+  FlusherState& state = flusherState();
+  std::lock_guard<std::mutex> lock(state.listMutex);
+  eraseFrom(state.sinkLocks, &sinkLock);
 }
 
 void ensureFlusherRunning() {
   FlusherState& state = flusherState();
   if (state.running.load(std::memory_order_acquire)) return;
-  std::lock_guard<std::mutex> lock(state.mutex);
-  if (state.running.load(std::memory_order_relaxed)) return;
-  if (!state.forkHandlersRegistered) {
-    Platform::registerForkHandlers(holdFilesBeforeFork, releaseFilesInParent, releaseFilesInChild);
-    state.forkHandlersRegistered = true;
-  }
-  state.pinned = Platform::pinOwnModule();
-  state.worker = std::make_unique<spdlog::details::periodic_worker>(flushEveryFile, flushInterval);
-  state.running.store(true, std::memory_order_release);
+  std::unique_lock<std::mutex> lock(state.workerMutex, std::try_to_lock);
+  // Whoever holds it starts the worker or forks; a later record tries again.
+  if (!lock.owns_lock() || state.running.load(std::memory_order_relaxed)) return;
+  startWorker(state);
 }
 
 void stopFlusher() noexcept {
@@ -118,7 +153,7 @@ void stopFlusher() noexcept {
   // Destroyed outside the lock: the worker's last round may be waiting for it.
   takeWorker(state).reset();
   flushEveryFile();
-  std::lock_guard<std::mutex> lock(state.mutex);
+  std::lock_guard<std::mutex> lock(state.workerMutex);
   if (!state.running.load() && state.pinned) {
     Platform::unpinOwnModule();
     state.pinned = false;

@@ -49,10 +49,8 @@ LogFile::~LogFile() {
 }
 
 void LogFile::append(std::string_view lines, bool urgent) {
-  bool wasEmpty;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    wasEmpty = buffer_.empty();
     rotateIfDue(lines.size());
     if (buffer_.size() + lines.size() > bufferCapacity) {
       writeOut("Failed writing to file ");
@@ -71,8 +69,7 @@ void LogFile::append(std::string_view lines, bool urgent) {
     if (urgent) writeOut("Failed flush to file ");
     throwReported();
   }
-  // Outside the lock: the flusher takes its list's lock before any file's.
-  if (wasEmpty) ensureFlusherRunning();
+  ensureFlusherRunning();
 }
 
 void LogFile::flush() {

@@ -1,5 +1,6 @@
 #include "files/LogFileSink.h"
 
+#include "files/Flusher.h"
 #include "files/SharedLogFiles.h"
 
 #include "common/LogLevels.h"
@@ -7,9 +8,12 @@
 namespace QuorvixLog::Files {
 
 LogFileSink::LogFileSink(std::string_view name, const std::optional<RotationPolicy>& rotation, HeaderSource header)
-    : file_(sharedLogFile(name, rotation, header)), headerUser_(header != nullptr) {}
+    : file_(sharedLogFile(name, rotation, header)), headerUser_(header != nullptr) {
+  registerSinkLock(mutex_);
+}
 
 LogFileSink::~LogFileSink() {
+  unregisterSinkLock(mutex_);
   if (headerUser_) file_->removeHeaderUser();
 }
 
