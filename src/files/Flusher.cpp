@@ -31,9 +31,9 @@ struct FlusherState {
   std::vector<std::unique_ptr<spdlog::details::periodic_worker>> abandoned;
   std::atomic<bool> running{false};
   bool pinned = false;
-  bool forkHandlersRegistered = false;
 
   std::mutex listMutex;
+  bool forkHandlersRegistered = false;
   std::vector<LogFile*> files;
   std::vector<std::mutex*> sinkLocks;
 };
@@ -83,10 +83,6 @@ std::unique_ptr<spdlog::details::periodic_worker> takeWorker(FlusherState& state
 }
 
 void startWorker(FlusherState& state) {
-  if (!state.forkHandlersRegistered) {
-    Platform::registerForkHandlers(holdEverythingBeforeFork, releaseEverythingInParent, releaseEverythingInChild);
-    state.forkHandlersRegistered = true;
-  }
   state.pinned = Platform::pinOwnModule();
   state.worker = std::make_unique<spdlog::details::periodic_worker>(flushEveryFile, flushInterval);
   state.running.store(true, std::memory_order_release);
@@ -115,9 +111,15 @@ void eraseFrom(std::vector<T*>& list, T* item) {
 
 }  // namespace
 
+// The handlers are in place before any line of any file exists, so no fork
+// can find a file's or a sink's lock taken without them.
 void registerWithFlusher(LogFile& file) {
   FlusherState& state = flusherState();
   std::lock_guard<std::mutex> lock(state.listMutex);
+  if (!state.forkHandlersRegistered) {
+    Platform::registerForkHandlers(holdEverythingBeforeFork, releaseEverythingInParent, releaseEverythingInChild);
+    state.forkHandlersRegistered = true;
+  }
   state.files.push_back(&file);
 }
 
