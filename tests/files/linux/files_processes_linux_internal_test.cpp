@@ -28,6 +28,11 @@
 using namespace QuorvixLog;
 using ::testing::ElementsAre;
 
+// A forked child starts its own flusher thread with its first line, which
+// ThreadSanitizer refuses by default after a fork of a threaded process.
+extern "C" const char* __tsan_default_options();
+extern "C" const char* __tsan_default_options() { return "die_after_fork=0"; }
+
 namespace {
 
 // Waits for the child, at most 30 s; a child that hangs is killed. Returns
