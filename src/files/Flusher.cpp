@@ -18,7 +18,9 @@ namespace {
 
 constexpr std::chrono::seconds flushInterval{1};
 
-// Never destroyed: files may leave the list after static destruction began.
+// Made with the first file and, on Linux, deleted at unload once no file is
+// left (LeakSanitizer sees an unloaded library's objects as leaks); a file
+// that leaves later finds a fresh, empty state.
 //
 // Lock order: workerMutex, then listMutex, then the sinks' locks, then the
 // files' locks. A record holds a sink's and a file's lock and may want the
@@ -38,9 +40,28 @@ struct FlusherState {
   std::vector<std::mutex*> sinkLocks;
 };
 
+std::atomic<FlusherState*> currentFlusherState{nullptr};
+
 FlusherState& flusherState() {
-  static FlusherState* const state = new FlusherState;
+  FlusherState* state = currentFlusherState.load(std::memory_order_acquire);
+  if (state != nullptr) return *state;
+  auto fresh = std::make_unique<FlusherState>();
+  if (currentFlusherState.compare_exchange_strong(state, fresh.get(), std::memory_order_acq_rel))
+    return *fresh.release();
   return *state;
+}
+
+// Only where nothing refers to the state any more. A forked child's copies
+// of its parent's workers are given up, never destroyed: their threads are
+// not in this process.
+void deleteFlusherStateIfUnused(FlusherState& state) {
+  {
+    std::lock_guard<std::mutex> lock(state.listMutex);
+    if (!state.files.empty() || !state.sinkLocks.empty()) return;
+  }
+  for (auto& worker : state.abandoned) static_cast<void>(worker.release());
+  currentFlusherState.store(nullptr, std::memory_order_release);
+  delete &state;
 }
 
 void flushEveryFile() {
@@ -97,9 +118,12 @@ struct FlusherStopAtUnload {
     // ended the thread already: joining or locking could wait forever.
     if (state.pinned) return;
     takeWorker(state).reset();
-    std::unique_lock<std::mutex> lock(state.listMutex, std::try_to_lock);
-    if (!lock.owns_lock()) return;
-    for (LogFile* file : state.files) file->flushAtExit();
+    {
+      std::unique_lock<std::mutex> lock(state.listMutex, std::try_to_lock);
+      if (!lock.owns_lock()) return;
+      for (LogFile* file : state.files) file->flushAtExit();
+    }
+    deleteFlusherStateIfUnused(state);
   }
 };
 FlusherStopAtUnload flusherStopAtUnload;
