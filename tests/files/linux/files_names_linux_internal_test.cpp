@@ -84,6 +84,34 @@ TEST(LogFileNames, AFileThatCannotBeOpenedAgainIsRetriedAndLosesNothing) {
   EXPECT_THAT(qxtest::readLines(path.string()), ElementsAre("HEADER", "two", "three"));
 }
 
+// The folder is moved away and a file takes its name, then a line is due to
+// rotate: nothing is there to rename, the new file cannot be opened. The
+// writer neither crashes nor writes through the old handle; the lines wait
+// and land once the name is free.
+TEST(LogFileNames, ARotationThatCannotReopenKeepsItsLinesUntilItCan) {
+  qxtest::TempDir dir;
+  const fs::path path = dir.path() / "logs" / "app.log";
+  LogFile file("logs/app.log", path, RotationPolicy{20, 2, false}, nullptr);
+  file.append("first line\r\n", true);
+  fs::rename(dir.path() / "logs", dir.path() / "moved");
+  std::ofstream(dir.path() / "logs") << "a file where the folder was";
+  std::string failure;
+  try {
+    file.append("due to rotate\r\n", true);
+  } catch (const spdlog::spdlog_ex& reported) {
+    failure = reported.what();
+  }
+  EXPECT_THAT(failure, HasSubstr("Failed opening file logs/app.log for writing"));
+  fs::remove(dir.path() / "logs");
+  waitForNextNameCheck();
+  file.append("later\r\n", true);
+  EXPECT_THAT(qxtest::readLines((dir.path() / "moved" / "app.log").string()), ElementsAre("first line"));
+  // "later" takes the new file past 20 bytes: the rotation due since goes
+  // through now.
+  EXPECT_THAT(qxtest::readLines((dir.path() / "logs" / "app.1.log").string()), ElementsAre("due to rotate"));
+  EXPECT_THAT(qxtest::readLines(path.string()), ElementsAre("later"));
+}
+
 // /dev/full takes nothing: a write-out for a warning, one for a full buffer
 // and one by the flusher in the background are each reported, the last by
 // the next call.
