@@ -62,7 +62,7 @@ void LogFile::append(std::string_view lines, bool urgent) {
     size_ += lines.size();
     if (lines.size() <= bufferCapacity)
       buffer_.append(lines);
-    else if (handle_.isOpen())
+    else if (fileReady())
       writeToFile(lines.data(), lines.size(), "Failed writing to file ");  // alone, still in one piece
     else
       drop(lines.size());
@@ -160,14 +160,18 @@ bool LogFile::fileStillNamed() {
   return Platform::identityOfPath(path_, current) && current == identity_;
 }
 
+// Open on the file the name refers to now, opening it again if need be. A
+// file that could not be opened is tried again once per interval.
+bool LogFile::fileReady() {
+  if (fileStillNamed()) return true;
+  if (!handle_.isOpen() && Clock::now() - lastIdentityCheck_ < identityCheckInterval) return false;
+  openFile(true);
+  return handle_.isOpen();
+}
+
+// A file that is not ready keeps its lines for a later try.
 void LogFile::writeOut(const char* failureText) {
-  if (buffer_.empty()) return;
-  if (!fileStillNamed()) {
-    // A closed file is tried again once per interval; its lines wait.
-    if (!handle_.isOpen() && Clock::now() - lastIdentityCheck_ < identityCheckInterval) return;
-    openFile(true);
-    if (!handle_.isOpen()) return;
-  }
+  if (buffer_.empty() || !fileReady()) return;
   writeToFile(buffer_.data(), buffer_.size(), failureText);
   buffer_.clear();
 }

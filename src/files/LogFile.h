@@ -73,6 +73,7 @@ class LogFile {
   void openFile(bool withHeader);
   void writeHeader();
   bool fileStillNamed();
+  bool fileReady();
   void writeOut(const char* failureText);
   bool writeToFile(const char* data, std::size_t size, const char* failureText);
   void drop(std::size_t bytes);
