@@ -12,6 +12,7 @@
 #include "files/LogFile.h"
 #include "platform/ForkHandlers.h"
 #include "platform/ModulePin.h"
+#include "platform/ProcessEnding.h"
 
 namespace QuorvixLog::Files {
 namespace {
@@ -128,6 +129,14 @@ struct FlusherStopAtUnload {
 };
 FlusherStopAtUnload flusherStopAtUnload;
 
+// At the end of a Windows process the flusher may have been ended holding
+// the list's lock; it will not look at the list again.
+bool lockListForLeaving(std::unique_lock<std::mutex>& lock) {
+  if (Platform::processIsEnding()) return lock.try_lock();
+  lock.lock();
+  return true;
+}
+
 template <typename T>
 void eraseFrom(std::vector<T*>& list, T* item) {
   list.erase(std::remove(list.begin(), list.end(), item), list.end());
@@ -149,7 +158,8 @@ void registerWithFlusher(LogFile& file) {
 
 void unregisterFromFlusher(LogFile& file) noexcept {
   FlusherState& state = flusherState();
-  std::lock_guard<std::mutex> lock(state.listMutex);
+  std::unique_lock<std::mutex> lock(state.listMutex, std::defer_lock);
+  if (!lockListForLeaving(lock)) return;
   eraseFrom(state.files, &file);
 }
 
@@ -161,7 +171,8 @@ void registerSinkLock(std::mutex& sinkLock) {
 
 void unregisterSinkLock(std::mutex& sinkLock) noexcept {
   FlusherState& state = flusherState();
-  std::lock_guard<std::mutex> lock(state.listMutex);
+  std::unique_lock<std::mutex> lock(state.listMutex, std::defer_lock);
+  if (!lockListForLeaving(lock)) return;
   eraseFrom(state.sinkLocks, &sinkLock);
 }
 

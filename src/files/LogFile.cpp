@@ -9,6 +9,7 @@
 #include "files/Flusher.h"
 #include "files/RotationNames.h"
 #include "platform/FileAccess.h"
+#include "platform/ProcessEnding.h"
 
 namespace QuorvixLog::Files {
 namespace {
@@ -42,8 +43,14 @@ LogFile::LogFile(std::string displayName, std::filesystem::path path, std::optio
   registerWithFlusher(*this);
 }
 
+// At the end of a Windows process the flusher may have been ended holding
+// this file's lock: then only what is free is written.
 LogFile::~LogFile() {
   unregisterFromFlusher(*this);
+  if (Platform::processIsEnding()) {
+    flushAtExit();
+    return;
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   writeOut("Failed flush to file ");
 }
