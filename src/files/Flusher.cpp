@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -34,6 +35,7 @@ struct FlusherState {
   std::vector<std::unique_ptr<spdlog::details::periodic_worker>> abandoned;
   std::atomic<bool> running{false};
   bool pinned = false;
+  bool stopAtExitRegistered = false;
 
   std::mutex listMutex;
   bool forkHandlersRegistered = false;
@@ -104,8 +106,14 @@ std::unique_ptr<spdlog::details::periodic_worker> takeWorker(FlusherState& state
   return std::move(state.worker);
 }
 
+// Registered when the first worker starts, so it runs before the statics
+// made until then are destroyed (the metadata store behind the header among
+// them): no background reopening reaches them during exit or unload.
+void stopWorkerAtExit() { takeWorker(flusherState()).reset(); }
+
 void startWorker(FlusherState& state) {
   state.pinned = Platform::pinOwnModule();
+  if (!state.pinned && !state.stopAtExitRegistered) state.stopAtExitRegistered = std::atexit(stopWorkerAtExit) == 0;
   state.worker = std::make_unique<spdlog::details::periodic_worker>(flushEveryFile, flushInterval);
   state.running.store(true, std::memory_order_release);
 }
