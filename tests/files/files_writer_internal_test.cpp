@@ -11,6 +11,7 @@
 
 #include <spdlog/common.h>
 
+#include "files/Flusher.h"
 #include "files/LogFile.h"
 #include "files/SharedLogFiles.h"
 #include "support/FileLines.h"
@@ -136,15 +137,20 @@ TEST(LogFileLines, LongLinesKeepTheirPlace) {
   EXPECT_THAT(qxtest::readLines(dir.file("long.log")), ElementsAre("before", longMessage, "after"));
 }
 
-// Nothing is logged after the line: the flusher writes it out.
+// Nothing is logged after the line: the flusher writes it out, also when it
+// was stopped (as by the last QX_LOG_Deinit) before the line came.
 TEST(LogFileLines, AQuietFilesLineArrivesWithoutFurtherLogging) {
-  qxtest::TempDir dir;
-  LogFile file("quiet.log", dir.path() / "quiet.log", std::nullopt, nullptr);
-  file.append("quiet\r\n", false);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (qxtest::readFile(dir.file("quiet.log")).empty() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(qxtest::readFile(dir.file("quiet.log")), "quiet\r\n");
+  for (const bool stoppedBefore : {false, true}) {
+    SCOPED_TRACE(stoppedBefore ? "flusher stopped before" : "flusher as it is");
+    qxtest::TempDir dir;
+    LogFile file("quiet.log", dir.path() / "quiet.log", std::nullopt, nullptr);
+    if (stoppedBefore) stopFlusher();
+    file.append("quiet\r\n", false);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (qxtest::readFile(dir.file("quiet.log")).empty() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(qxtest::readFile(dir.file("quiet.log")), "quiet\r\n");
+  }
 }
 
 }  // namespace
