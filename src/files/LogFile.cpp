@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <spdlog/common.h>
@@ -35,7 +36,7 @@ LogFile::LogFile(std::string displayName, std::filesystem::path path, std::optio
   if (rotation_) checkRotationPolicy(*rotation_);
   buffer_.reserve(bufferCapacity);
   if (rotation_) rotateAbove_ = rotation_->maxSize;
-  openFile(false);
+  openAtFirst();
   const bool heldContent = size_ > 0;
   if (handle_.isOpen()) writeHeader();
   if (handle_.isOpen() && rotation_ && rotation_->rotateOnOpen && heldContent) rotate();
@@ -120,6 +121,18 @@ void LogFile::flushAtExit() noexcept {
   if (!lock.owns_lock() || buffer_.empty() || !handle_.isOpen()) return;
   writeToFile(buffer_.data(), buffer_.size(), "Failed flush to file ");
   buffer_.clear();
+}
+
+// As spdlog did: up to five tries 10 ms apart, for a name another program
+// holds for a moment (Windows). Only here, before the file is shared; later
+// opens are tried again at later write-outs instead of waiting.
+void LogFile::openAtFirst() {
+  for (int attempt = 1;; ++attempt) {
+    openFile(false);
+    if (handle_.isOpen() || attempt == 5) return;
+    reported_.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 // Called with the lock held (or before the file is shared). A reopen makes

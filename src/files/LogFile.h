@@ -70,6 +70,7 @@ class LogFile {
  private:
   using Clock = std::chrono::steady_clock;
 
+  void openAtFirst();
   void openFile(bool withHeader);
   void writeHeader();
   bool fileStillNamed();
