@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -35,7 +34,6 @@ struct FlusherState {
   std::vector<std::unique_ptr<spdlog::details::periodic_worker>> abandoned;
   std::atomic<bool> running{false};
   bool pinned = false;
-  bool stopAtExitRegistered = false;
 
   std::mutex listMutex;
   bool forkHandlersRegistered = false;
@@ -106,14 +104,18 @@ std::unique_ptr<spdlog::details::periodic_worker> takeWorker(FlusherState& state
   return std::move(state.worker);
 }
 
-// Registered when the first worker starts, so it runs before the statics
-// made until then are destroyed (the metadata store behind the header among
-// them): no background reopening reaches them during exit or unload.
-void stopWorkerAtExit() { takeWorker(flusherState()).reset(); }
+// Made when the first worker starts, so it is destroyed before the statics
+// made until then (the metadata store behind the header among them): no
+// background reopening reaches them during exit or unload. A static rather
+// than std::atexit: its destructor belongs to this library and runs at its
+// unload, where sanitizers' atexit would call it after the code is gone.
+struct WorkerStopAtExit {
+  ~WorkerStopAtExit() { takeWorker(flusherState()).reset(); }
+};
 
 void startWorker(FlusherState& state) {
   state.pinned = Platform::pinOwnModule();
-  if (!state.pinned && !state.stopAtExitRegistered) state.stopAtExitRegistered = std::atexit(stopWorkerAtExit) == 0;
+  if (!state.pinned) static WorkerStopAtExit workerStopAtExit;
   state.worker = std::make_unique<spdlog::details::periodic_worker>(flushEveryFile, flushInterval);
   state.running.store(true, std::memory_order_release);
 }
