@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <spdlog/common.h>
 
@@ -29,6 +30,16 @@ std::string headerLine() { return "HEADER\r\n"; }
 
 // Past the writer's bound on how often it looks the name up.
 void waitForNextNameCheck() { std::this_thread::sleep_for(LogFile::identityCheckInterval + std::chrono::milliseconds(50)); }
+
+// The text of the failure the call reports, or "" when it reports none.
+std::string failureOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const spdlog::spdlog_ex& failure) {
+    return failure.what();
+  }
+  return "";
+}
 
 struct NameChange {
   const char* what;
@@ -71,12 +82,8 @@ TEST(LogFileNames, AFileThatCannotBeOpenedAgainIsRetriedAndLosesNothing) {
   fs::rename(dir.path() / "logs", dir.path() / "moved");
   std::ofstream(dir.path() / "logs") << "a file where the folder was";
   waitForNextNameCheck();
-  try {
-    file.append("two\r\n", true);
-    ADD_FAILURE() << "the failed open went unreported";
-  } catch (const spdlog::spdlog_ex& failure) {
-    EXPECT_THAT(failure.what(), HasSubstr("Failed opening file logs/app.log for writing"));
-  }
+  EXPECT_THAT(failureOf([&] { file.append("two\r\n", true); }),
+              HasSubstr("Failed opening file logs/app.log for writing"));
   fs::remove(dir.path() / "logs");
   waitForNextNameCheck();
   file.append("three\r\n", true);
@@ -95,13 +102,8 @@ TEST(LogFileNames, ARotationThatCannotReopenKeepsItsLinesUntilItCan) {
   file.append("first line\r\n", true);
   fs::rename(dir.path() / "logs", dir.path() / "moved");
   std::ofstream(dir.path() / "logs") << "a file where the folder was";
-  std::string failure;
-  try {
-    file.append("due to rotate\r\n", true);
-  } catch (const spdlog::spdlog_ex& reported) {
-    failure = reported.what();
-  }
-  EXPECT_THAT(failure, HasSubstr("Failed opening file logs/app.log for writing"));
+  EXPECT_THAT(failureOf([&] { file.append("due to rotate\r\n", true); }),
+              HasSubstr("Failed opening file logs/app.log for writing"));
   fs::remove(dir.path() / "logs");
   waitForNextNameCheck();
   file.append("later\r\n", true);
@@ -117,36 +119,19 @@ TEST(LogFileNames, ARotationThatCannotReopenKeepsItsLinesUntilItCan) {
 // the next call.
 TEST(LogFileFailures, FullDiskIsReportedOnEveryWay) {
   LogFile file("/dev/full", "/dev/full", std::nullopt, nullptr);
-  EXPECT_THROW(
-      {
-        try {
-          file.append("urgent\r\n", true);
-        } catch (const spdlog::spdlog_ex& failure) {
-          EXPECT_THAT(failure.what(), HasSubstr("Failed flush to file /dev/full: No space left on device"));
-          throw;
-        }
-      },
-      spdlog::spdlog_ex);
+  EXPECT_THAT(failureOf([&] { file.append("urgent\r\n", true); }),
+              HasSubstr("Failed flush to file /dev/full: No space left on device"));
   const std::string line(1000, 'x');
   std::string fullBuffer;
-  for (std::size_t written = 0; written <= LogFile::bufferCapacity && fullBuffer.empty(); written += line.size()) {
-    try {
-      file.append(line + "\r\n", false);
-    } catch (const spdlog::spdlog_ex& failure) {
-      fullBuffer = failure.what();
-    }
-  }
+  for (std::size_t written = 0; written <= LogFile::bufferCapacity && fullBuffer.empty(); written += line.size())
+    fullBuffer = failureOf([&] { file.append(line + "\r\n", false); });
   EXPECT_THAT(fullBuffer, HasSubstr("Failed writing to file /dev/full"));
   file.append("waiting for the flusher\r\n", false);
   std::string background;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (background.empty() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    try {
-      file.append("", false);
-    } catch (const spdlog::spdlog_ex& failure) {
-      background = failure.what();
-    }
+    background = failureOf([&] { file.append("", false); });
   }
   EXPECT_THAT(background, HasSubstr("Failed flush to file /dev/full"));
 }

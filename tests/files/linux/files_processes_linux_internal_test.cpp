@@ -10,11 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <map>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,7 +163,8 @@ TEST(LogFileProcesses, ChildrenStartedWithExecInheritNoLogFile) {
 }
 
 // The parent's buffered lines are the parent's: a child that writes out
-// must not write them again.
+// must not write them again. The child's own flusher writes its line (the
+// child ends with _exit, which writes nothing out).
 TEST(LogFileProcesses, AForkedChildNeverWritesTheParentsLines) {
   qxtest::TempDir dir;
   const std::string path = dir.file("fork.log");
@@ -173,7 +173,9 @@ TEST(LogFileProcesses, AForkedChildNeverWritesTheParentsLines) {
   for (int i = 0; i < 10; ++i) node->logMessage(Level::Info, "parent " + std::to_string(i));
   const pid_t child = forkChild([&] {
     node->logMessage(Level::Info, "child");
-    node->clearOutputFilename(false);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (qxtest::readFile(path).find("child") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
   });
   EXPECT_TRUE(exitedCleanly(waitForChild(child)));
   node->logMessage(Level::Meta, "parent done");
