@@ -151,6 +151,7 @@ void LogFile::openFile(bool withHeader) {
     return;
   }
   identity_ = handle_.identity();
+  lineTorn_ = false;
   size_ = handle_.size() + buffer_.size();
   if (withHeader) writeHeader();
 }
@@ -202,12 +203,32 @@ void LogFile::drop(std::size_t bytes) {
 }
 
 bool LogFile::writeToFile(const char* data, std::size_t size, const char* failureText) {
+  if (lineTorn_ && !closeTornLine(failureText)) {
+    size_ -= size;
+    return false;
+  }
   const Platform::WriteResult result = handle_.write(data, size);
   if (result.error == 0) return true;
   // What the file did not take is dropped; the size follows the file.
   size_ -= size - result.written;
+  lineTorn_ = result.written > 0;
   report(withErrno(failureText + displayName_, result.error));
   return false;
+}
+
+// The system took part of a write and then failed (a full disk, a file size
+// limit): the file ends inside a line. The next write that succeeds first
+// ends that line, so that later lines start at a line boundary.
+bool LogFile::closeTornLine(const char* failureText) {
+  static constexpr char lineEnd[] = "\r\n";
+  const Platform::WriteResult result = handle_.write(lineEnd, sizeof lineEnd - 1);
+  if (result.error != 0) {
+    report(withErrno(failureText + displayName_, result.error));
+    return false;
+  }
+  size_ += sizeof lineEnd - 1;
+  lineTorn_ = false;
+  return true;
 }
 
 // A rotation that cannot rename keeps writing to the current file and tries

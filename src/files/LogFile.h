@@ -77,6 +77,7 @@ class LogFile {
   bool fileReady();
   void writeOut(const char* failureText);
   bool writeToFile(const char* data, std::size_t size, const char* failureText);
+  bool closeTornLine(const char* failureText);
   void drop(std::size_t bytes);
   void rotateIfDue(std::size_t incoming);
   void rotate();
@@ -98,6 +99,8 @@ class LogFile {
   std::uint64_t size_ = 0;
   // A rotation is due once a line would take the file past this.
   std::uint64_t rotateAbove_ = 0;
+  // The last write stopped inside a line.
+  bool lineTorn_ = false;
   HeaderSource header_ = nullptr;
   int headerUsers_ = 0;
   std::optional<std::string> reported_;

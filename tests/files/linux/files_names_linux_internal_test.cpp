@@ -4,6 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +139,38 @@ TEST(LogFileFailures, FullDiskIsReportedOnEveryWay) {
     background = failureOf([&] { file.append("", false); });
   }
   EXPECT_THAT(background, HasSubstr("Failed flush to file /dev/full"));
+}
+
+// A child whose files may not grow past 90 bytes: the line that passes the
+// limit is cut there by the system and reported. Once the limit is lifted,
+// the cut line is ended and the next line is written whole. Exit code: how
+// many calls went against expectation.
+TEST(LogFileFailures, WritingResumesWhenSpaceReturns) {
+  qxtest::TempDir dir;
+  const fs::path path = dir.path() / "limited.log";
+  const std::string half(48, 'h');
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small{90, limit.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    int unexpected = 0;
+    LogFile file("limited.log", path, std::nullopt, nullptr);
+    unexpected += !failureOf([&] { file.append("1" + half + "\r\n", true); }).empty();
+    unexpected += failureOf([&] { file.append("2" + half + "\r\n", true); }).find("Failed flush to file limited.log") ==
+                  std::string::npos;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    unexpected += !failureOf([&] { file.append("3" + half + "\r\n", true); }).empty();
+    ::_exit(unexpected);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // 51 bytes of the first line, 39 of the second.
+  EXPECT_THAT(qxtest::readLines(path.string()), ElementsAre("1" + half, ("2" + half).substr(0, 39), "3" + half));
 }
 
 }  // namespace
