@@ -1,5 +1,6 @@
 // The C interface side by side with raw spdlog set up the same way, in one
-// run: logging through a handle to a plain file, to the console (standard
+// run: logging through a handle to a plain file (also every record a
+// warning, written out at once), to the console (standard
 // output redirected to a file), a rejected message, and the cost of making
 // many loggers and of a recursive setting over them. This program links the
 // shared library, so every library figure includes a call into it.
@@ -88,6 +89,29 @@ void File_RawSpdlog(benchmark::State& state) {
 void File_Library(benchmark::State& state) {
   QX_LOG_Logger* logger = libraryFileLogger();
   for (auto _ : state) QX_LOG_Logger_Log(logger, QX_LOG_LEVEL_INFO, message.data(), message.size());
+  state.SetItemsProcessed(state.iterations());
+}
+
+// Every record a warning: the library writes each one out before the call
+// returns; raw spdlog does the same with flush_on(warn).
+void Warnings_RawSpdlogFlushOnWarn(benchmark::State& state) {
+  static auto logger = [] {
+    auto made = rawLogger("/bench/raw-warn", std::make_shared<spdlog::sinks::basic_file_sink_mt>(benchFile("raw-warn.log")));
+    made->flush_on(spdlog::level::warn);
+    return made;
+  }();
+  for (auto _ : state) logger->log(spdlog::level::warn, message);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void Warnings_Library(benchmark::State& state) {
+  static QX_LOG_Logger* logger = [] {
+    QX_LOG_Logger* made = libraryLogger("bench/warn");
+    const std::string file = benchFile("library-warn.log");
+    if (QX_LOG_Logger_SetOutputFilename(made, file.data(), file.size(), false) != 0) std::abort();
+    return made;
+  }();
+  for (auto _ : state) QX_LOG_Logger_Log(logger, QX_LOG_LEVEL_WARNING, message.data(), message.size());
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -250,6 +274,8 @@ void MemoryPerNode(benchmark::State& state) {
 
 BENCHMARK(File_RawSpdlog)->Threads(1)->Threads(4)->UseRealTime()->MinTime(0.5);
 BENCHMARK(File_Library)->Threads(1)->Threads(4)->UseRealTime()->MinTime(0.5);
+BENCHMARK(Warnings_RawSpdlogFlushOnWarn)->UseRealTime()->MinTime(0.5);
+BENCHMARK(Warnings_Library)->UseRealTime()->MinTime(0.5);
 BENCHMARK(Console_RawSpdlog)->MinTime(0.5);
 BENCHMARK(Console_Library)->MinTime(0.5);
 BENCHMARK(Rejected_RawShouldLog);
