@@ -6,6 +6,7 @@
 #include "config/ExecutableDirectory.h"
 #include "config/OptionParser.h"
 #include "common/Exceptions.h"
+#include "common/Limits.h"
 #include "platform/FileAccess.h"
 
 namespace QuorvixLog {
@@ -29,7 +30,10 @@ std::filesystem::path pathOfName(std::string_view name) {
 
 std::string readContents(const std::filesystem::path& path, std::string_view name) {
   std::string contents;
-  switch (Platform::readWholeFile(path, contents)) {
+  switch (Platform::readWholeFile(path, contents, maxConfigFileSize)) {
+    case Platform::ReadResult::TooLarge:
+      failConfigFile("Log configuration file \"", name,
+                     ("\" is larger than the limit of " + std::to_string(maxConfigFileSize) + " bytes").c_str());
     case Platform::ReadResult::OpenFailed:
       failConfigFile("Failed to open log configuration file \"", name, "\"");
     case Platform::ReadResult::ReadFailed:

@@ -1,6 +1,7 @@
 #include "config/ExecutableDirectory.h"
 
 #include "platform/ExecutablePath.h"
+#include "common/Lasting.h"
 
 #include <optional>
 
@@ -8,8 +9,8 @@ namespace QuorvixLog {
 
 namespace {
 std::optional<std::filesystem::path>& directoryOverride() {
-  static std::optional<std::filesystem::path> directory;
-  return directory;
+  static Lasting<std::optional<std::filesystem::path>> directory;
+  return *directory;
 }
 }  // namespace
 

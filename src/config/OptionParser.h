@@ -6,7 +6,7 @@
 // line is trimmed of spaces, tabs, carriage returns and line feeds at both
 // ends, and blank lines are skipped. The option name runs up to the first
 // space (only a space separates it), the argument text is everything after
-// that space, unchanged. Names other than the seven option names are
+// that space, unchanged. Names other than the option names are
 // ignored (see OptionTable.h). There is no quoting, escaping, continuation
 // or comment syntax.
 //

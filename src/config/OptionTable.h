@@ -1,4 +1,4 @@
-// The seven option names of the option language, in their fixed order.
+// The option names of the option language, in their fixed order.
 #pragma once
 
 #include <array>

@@ -12,16 +12,15 @@
 #include "files/LogFile.h"
 #include "platform/ForkHandlers.h"
 #include "platform/ModulePin.h"
-#include "platform/ProcessEnding.h"
 
 namespace QuorvixLog::Files {
 namespace {
 
 constexpr std::chrono::seconds flushInterval{1};
 
-// Made with the first file and, on Linux, deleted at unload once no file is
-// left (LeakSanitizer sees an unloaded library's objects as leaks); a file
-// that leaves later finds a fresh, empty state.
+// Made with the first file. Nothing destroys it at process exit, so threads
+// that still log then find it whole; releaseFlusherState deletes it at
+// unload, once no file is left.
 //
 // Lock order: workerMutex, then listMutex, then the sinks' locks, then the
 // files' locks. A record holds a sink's and a file's lock and may want the
@@ -50,19 +49,6 @@ FlusherState& flusherState() {
   if (currentFlusherState.compare_exchange_strong(state, fresh.get(), std::memory_order_acq_rel))
     return *fresh.release();
   return *state;
-}
-
-// Only where nothing refers to the state any more. A forked child's copies
-// of its parent's workers are given up, never destroyed: their threads are
-// not in this process.
-void deleteFlusherStateIfUnused(FlusherState& state) {
-  {
-    std::lock_guard<std::mutex> lock(state.listMutex);
-    if (!state.files.empty() || !state.sinkLocks.empty()) return;
-  }
-  for (auto& worker : state.abandoned) static_cast<void>(worker.release());
-  currentFlusherState.store(nullptr, std::memory_order_release);
-  delete &state;
 }
 
 void flushEveryFile() {
@@ -104,47 +90,10 @@ std::unique_ptr<spdlog::details::periodic_worker> takeWorker(FlusherState& state
   return std::move(state.worker);
 }
 
-// Made when the first worker starts, so it is destroyed before the statics
-// made until then (the metadata store behind the header among them): no
-// background reopening reaches them during exit or unload. A static rather
-// than std::atexit: its destructor belongs to this library and runs at its
-// unload, where sanitizers' atexit would call it after the code is gone.
-struct WorkerStopAtExit {
-  ~WorkerStopAtExit() { takeWorker(flusherState()).reset(); }
-};
-
 void startWorker(FlusherState& state) {
   state.pinned = Platform::pinOwnModule();
-  if (!state.pinned) static WorkerStopAtExit workerStopAtExit;
   state.worker = std::make_unique<spdlog::details::periodic_worker>(flushEveryFile, flushInterval);
   state.running.store(true, std::memory_order_release);
-}
-
-// Unload and exit: the thread stops before the code goes, then whatever is
-// buffered is written out where no other thread holds the file.
-struct FlusherStopAtUnload {
-  ~FlusherStopAtUnload() {
-    FlusherState& state = flusherState();
-    // A pinned module is unloaded only at process exit, where Windows has
-    // ended the thread already: joining or locking could wait forever.
-    if (state.pinned) return;
-    takeWorker(state).reset();
-    {
-      std::unique_lock<std::mutex> lock(state.listMutex, std::try_to_lock);
-      if (!lock.owns_lock()) return;
-      for (LogFile* file : state.files) file->flushAtExit();
-    }
-    deleteFlusherStateIfUnused(state);
-  }
-};
-FlusherStopAtUnload flusherStopAtUnload;
-
-// At the end of a Windows process the flusher may have been ended holding
-// the list's lock; it will not look at the list again.
-bool lockListForLeaving(std::unique_lock<std::mutex>& lock) {
-  if (Platform::processIsEnding()) return lock.try_lock();
-  lock.lock();
-  return true;
 }
 
 template <typename T>
@@ -168,8 +117,7 @@ void registerWithFlusher(LogFile& file) {
 
 void unregisterFromFlusher(LogFile& file) noexcept {
   FlusherState& state = flusherState();
-  std::unique_lock<std::mutex> lock(state.listMutex, std::defer_lock);
-  if (!lockListForLeaving(lock)) return;
+  std::lock_guard<std::mutex> lock(state.listMutex);
   eraseFrom(state.files, &file);
 }
 
@@ -181,8 +129,7 @@ void registerSinkLock(std::mutex& sinkLock) {
 
 void unregisterSinkLock(std::mutex& sinkLock) noexcept {
   FlusherState& state = flusherState();
-  std::unique_lock<std::mutex> lock(state.listMutex, std::defer_lock);
-  if (!lockListForLeaving(lock)) return;
+  std::lock_guard<std::mutex> lock(state.listMutex);
   eraseFrom(state.sinkLocks, &sinkLock);
 }
 
@@ -205,6 +152,22 @@ void stopFlusher() noexcept {
     Platform::unpinOwnModule();
     state.pinned = false;
   }
+}
+
+// A forked child's copies of its parent's workers are given up, never
+// destroyed: their threads are not in this process.
+void releaseFlusherState() noexcept {
+  stopFlusher();
+  FlusherState* current = currentFlusherState.load(std::memory_order_acquire);
+  if (current == nullptr) return;
+  FlusherState& state = *current;
+  {
+    std::lock_guard<std::mutex> lock(state.listMutex);
+    if (!state.files.empty() || !state.sinkLocks.empty()) return;
+  }
+  for (auto& worker : state.abandoned) static_cast<void>(worker.release());
+  currentFlusherState.store(nullptr, std::memory_order_release);
+  delete &state;
 }
 
 }  // namespace QuorvixLog::Files

@@ -10,7 +10,6 @@
 #include "files/Flusher.h"
 #include "files/RotationNames.h"
 #include "platform/FileAccess.h"
-#include "platform/ProcessEnding.h"
 
 namespace QuorvixLog::Files {
 namespace {
@@ -44,14 +43,8 @@ LogFile::LogFile(std::string displayName, std::filesystem::path path, std::optio
   registerWithFlusher(*this);
 }
 
-// At the end of a Windows process the flusher may have been ended holding
-// this file's lock: then only what is free is written.
 LogFile::~LogFile() {
   unregisterFromFlusher(*this);
-  if (Platform::processIsEnding()) {
-    flushAtExit();
-    return;
-  }
   std::lock_guard<std::mutex> lock(mutex_);
   writeOut("Failed flush to file ");
 }
@@ -114,13 +107,6 @@ void LogFile::releaseAfterFork(bool inChild) noexcept {
     buffer_.clear();
   }
   mutex_.unlock();
-}
-
-void LogFile::flushAtExit() noexcept {
-  std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
-  if (!lock.owns_lock() || buffer_.empty() || !handle_.isOpen()) return;
-  writeToFile(buffer_.data(), buffer_.size(), "Failed flush to file ");
-  buffer_.clear();
 }
 
 // As spdlog did: up to five tries 10 ms apart, for a name another program

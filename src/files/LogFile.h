@@ -58,12 +58,10 @@ class LogFile {
 
   // The flusher's calls: write out without throwing (failures wait for the
   // next caller); around fork, hold the lock, and in the child drop what the
-  // parent buffered; at exit, write out only if the lock is free, reopening
-  // nothing.
+  // parent buffered.
   void flushInBackground() noexcept;
   void holdForFork() noexcept;
   void releaseAfterFork(bool inChild) noexcept;
-  void flushAtExit() noexcept;
 
   const std::string& displayName() const noexcept { return displayName_; }
 

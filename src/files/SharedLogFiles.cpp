@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "common/Lasting.h"
 #include "platform/FileAccess.h"
 #include "platform/FileKey.h"
 
@@ -22,9 +23,9 @@ std::shared_ptr<LogFile> sharedLogFile(std::string_view name, const std::optiona
   if (rotation) checkRotationPolicy(*rotation);
   const std::filesystem::path path = Platform::absolutePath(Platform::pathFromNarrow(name));
   const auto key = Platform::fileKey(path);
-  static SharedLogFileCache cache;
-  std::lock_guard<std::mutex> lock(cache.mutex);
-  auto& entry = cache.entries[key];
+  static Lasting<SharedLogFileCache> cache;
+  std::lock_guard<std::mutex> lock(cache->mutex);
+  auto& entry = cache->entries[key];
   if (auto living = entry.lock()) {
     if (header != nullptr) living->addHeaderUser(header);
     return living;

@@ -6,7 +6,9 @@
 #include <string>
 #include <unordered_map>
 
+#include "common/Lasting.h"
 #include "files/LogFileSink.h"
+#include "platform/ExitFlush.h"
 #include "platform/FileAccess.h"
 #include "platform/FileKey.h"
 #include "tree/SpdlogLevel.h"
@@ -22,7 +24,8 @@ struct FileSinkCache {
 
 // Keyed like the writers underneath: every spelling of one file is one sink.
 // The cache mutex stays held while the sink opens its file and writes the
-// header, so that two requests for one file open it only once.
+// header, so that two requests for one file open it only once. Every sink
+// made here is flushed when the process exits.
 template <typename MakeSink>
 SinkPtr cachedSink(FileSinkCache& cache, std::string_view filename, MakeSink makeSink) {
   const auto key = Platform::fileKey(Platform::pathFromNarrow(filename));
@@ -30,6 +33,7 @@ SinkPtr cachedSink(FileSinkCache& cache, std::string_view filename, MakeSink mak
   auto& entry = cache.entries[key];
   if (auto living = entry.lock()) return living;
   SinkPtr sink = makeSink(filename);
+  Platform::flushAtExit(sink);
   entry = sink;
   return sink;
 }
@@ -57,30 +61,30 @@ SinkPtr makeImportant(SinkPtr sink) {
 }  // namespace
 
 SinkPtr getFileSink(std::string_view filename) {
-  static FileSinkCache cache;
-  return cachedSink(cache, filename, [](std::string_view name) {
+  static Lasting<FileSinkCache> cache;
+  return cachedSink(*cache, filename, [](std::string_view name) {
     return makeFileSink(name, std::nullopt, outputFileHeaderText);
   });
 }
 
 SinkPtr getRotatingFileSink(std::string_view filename, std::uint64_t maxSize, std::uint64_t maxFiles,
                             bool rotateOnOpen) {
-  static FileSinkCache cache;
-  return cachedSink(cache, filename, [&](std::string_view name) {
+  static Lasting<FileSinkCache> cache;
+  return cachedSink(*cache, filename, [&](std::string_view name) {
     return makeFileSink(name, rotationPolicy(maxSize, maxFiles, rotateOnOpen), outputFileHeaderText);
   });
 }
 
 SinkPtr getImportantFileSink(std::string_view filename) {
-  static FileSinkCache cache;
-  return cachedSink(cache, filename,
+  static Lasting<FileSinkCache> cache;
+  return cachedSink(*cache, filename,
                     [](std::string_view name) { return makeImportant(makeFileSink(name, std::nullopt, nullptr)); });
 }
 
 SinkPtr getImportantRotatingFileSink(std::string_view filename, std::uint64_t maxSize, std::uint64_t maxFiles,
                                      bool rotateOnOpen) {
-  static FileSinkCache cache;
-  return cachedSink(cache, filename, [&](std::string_view name) {
+  static Lasting<FileSinkCache> cache;
+  return cachedSink(*cache, filename, [&](std::string_view name) {
     return makeImportant(makeFileSink(name, rotationPolicy(maxSize, maxFiles, rotateOnOpen), nullptr));
   });
 }
