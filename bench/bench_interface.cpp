@@ -1,6 +1,6 @@
 // The C interface side by side with raw spdlog set up the same way, in one
-// run: logging through a handle to a plain file (also with every record a
-// warning, against raw spdlog flushing on warnings), to the console (standard
+// run: logging through a handle to a plain file (also every record a
+// warning, written out at once), to the console (standard
 // output redirected to a file), a rejected message, and the cost of making
 // many loggers and of a recursive setting over them. This program links the
 // shared library, so every library figure includes a call into it.
@@ -95,37 +95,25 @@ void File_Library(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-// --------------------------------------------------- every record a warning
-
-// Raw spdlog flushing every warning, against the library's file, whose
-// warnings must reach the file at once.
-spdlog::logger& rawWarningLogger() {
+// Every record a warning: the library writes each one out before the call
+// returns; raw spdlog does the same with flush_on(warn).
+void Warnings_RawSpdlogFlushOnWarn(benchmark::State& state) {
   static auto logger = [] {
     auto made = rawLogger("/bench/raw-warn", std::make_shared<spdlog::sinks::basic_file_sink_mt>(benchFile("raw-warn.log")));
     made->flush_on(spdlog::level::warn);
     return made;
   }();
-  return *logger;
+  for (auto _ : state) logger->log(spdlog::level::warn, fileMessage);
+  state.SetItemsProcessed(state.iterations());
 }
 
-QX_LOG_Logger* libraryWarningLogger() {
+void Warnings_Library(benchmark::State& state) {
   static QX_LOG_Logger* logger = [] {
     QX_LOG_Logger* made = libraryLogger("bench/warn");
     const std::string file = benchFile("library-warn.log");
     if (QX_LOG_Logger_SetOutputFilename(made, file.data(), file.size(), false) != 0) std::abort();
     return made;
   }();
-  return logger;
-}
-
-void Warnings_RawSpdlogFlushOnWarn(benchmark::State& state) {
-  spdlog::logger& logger = rawWarningLogger();
-  for (auto _ : state) logger.log(spdlog::level::warn, fileMessage);
-  state.SetItemsProcessed(state.iterations());
-}
-
-void Warnings_Library(benchmark::State& state) {
-  QX_LOG_Logger* logger = libraryWarningLogger();
   for (auto _ : state) QX_LOG_Logger_Log(logger, QX_LOG_LEVEL_WARNING, fileMessage.data(), fileMessage.size());
   state.SetItemsProcessed(state.iterations());
 }

@@ -343,11 +343,14 @@ QX_LOG_API int QX_LOG_Logger_ClearConsoleOutputEnabled(QX_LOG_Logger* logger, bo
 
 /** Sets the output file, opened for appending (missing folders are made). An
  *  empty name means "no file", overriding an inherited one. Loggers naming the
- *  same file share it. A file that cannot be opened gives QX_LOG_RESULT_ERROR
- *  with the reason; the logger keeps its previous output. A name with a NUL
- *  byte inside gives QX_LOG_RESULT_INVALID_ARGUMENT ("Invalid argument:
- *  filename contains a NUL byte"), as for every file name setter. Each newly
- *  opened file starts with the stored metadata. */
+ *  same file share it, however they spell it ("logs/a.log", "./logs/a.log").
+ *  A file that cannot be opened gives QX_LOG_RESULT_ERROR with the reason; the
+ *  logger keeps its previous output. A name with a NUL byte inside gives
+ *  QX_LOG_RESULT_INVALID_ARGUMENT ("Invalid argument: filename contains a NUL
+ *  byte"), as for every file name setter. Each newly opened file starts with
+ *  the stored metadata. Lines arrive whole, also from several processes;
+ *  warnings and worse are in the file when the call returns, other lines
+ *  within about a second (docs/files.md). */
 QX_LOG_API int QX_LOG_Logger_SetOutputFilename(QX_LOG_Logger* logger, const char* filename,
                                                size_t filenameLength, bool recursive);
 /** As QX_LOG_Logger_SetOutputFilename with a size-rotating file: before a line

@@ -5,16 +5,25 @@
 // runtime's own flush of its streams. At unload every process-wide object is
 // released, the newest first, so the library leaves nothing behind.
 #include "common/Lasting.h"
+#include "files/Flusher.h"
 #include "platform/ExitFlush.h"
 #include "platform/ProcessEnd.h"
 
 namespace QuorvixLog {
 namespace {
 
+// The flusher stops first: its thread must not write out (and reopen, with
+// the metadata header) while the state goes; its own state goes last.
+void releaseAtUnload() noexcept {
+  Files::stopFlusher();
+  releaseLastingState();
+  Files::releaseFlusherState();
+}
+
 Platform::ProcessEndHandlers libraryProcessEndHandlers() {
   Platform::ProcessEndHandlers handlers;
   handlers.atExit = &Platform::flushRegisteredSinks;
-  handlers.atUnload = &releaseLastingState;
+  handlers.atUnload = &releaseAtUnload;
   return handlers;
 }
 
