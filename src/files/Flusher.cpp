@@ -156,6 +156,14 @@ void stopFlusher() noexcept {
   }
 }
 
+void writeOutWithoutWaiting() noexcept {
+  FlusherState* state = currentFlusherState.load(std::memory_order_acquire);
+  if (state == nullptr) return;
+  std::unique_lock<std::mutex> lock(state->listMutex, std::try_to_lock);
+  if (!lock.owns_lock()) return;
+  for (LogFile* file : state->files) file->writeOutIfFree();
+}
+
 // A forked child's copies of its parent's workers are given up, never
 // destroyed: their threads are not in this process.
 void releaseFlusherState() noexcept {

@@ -29,6 +29,9 @@ void unregisterSinkLock(std::mutex& sinkLock) noexcept;
 void ensureFlusherRunning();
 // Stops and joins the thread, then writes out every file once.
 void stopFlusher() noexcept;
+// Windows, at the end of the process with the other threads killed: writes
+// out every file whose lock is free (the flusher's included), waits for none.
+void writeOutWithoutWaiting() noexcept;
 // At unload, after every file is gone: stops the flusher and deletes its
 // state. A file made later would find a fresh state.
 void releaseFlusherState() noexcept;

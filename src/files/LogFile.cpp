@@ -121,6 +121,13 @@ void LogFile::openAtFirst() {
   }
 }
 
+void LogFile::writeOutIfFree() noexcept {
+  std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+  if (!lock.owns_lock() || buffer_.empty() || !handle_.isOpen()) return;
+  writeToFile(buffer_.data(), buffer_.size(), "Failed flush to file ");
+  buffer_.clear();
+}
+
 // Called with the lock held (or before the file is shared). A reopen makes
 // the folders again and writes the header at the top of the new file.
 void LogFile::openFile(bool withHeader) {

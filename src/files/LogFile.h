@@ -62,6 +62,8 @@ class LogFile {
   void flushInBackground() noexcept;
   void holdForFork() noexcept;
   void releaseAfterFork(bool inChild) noexcept;
+  // Writes out to the open file if the lock is free; opens nothing.
+  void writeOutIfFree() noexcept;
 
   const std::string& displayName() const noexcept { return displayName_; }
 

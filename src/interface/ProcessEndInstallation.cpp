@@ -24,6 +24,7 @@ Platform::ProcessEndHandlers libraryProcessEndHandlers() {
   Platform::ProcessEndHandlers handlers;
   handlers.atExit = &Platform::flushRegisteredSinks;
   handlers.atUnload = &releaseAtUnload;
+  handlers.atProcessKilled = &Files::writeOutWithoutWaiting;
   return handlers;
 }
 

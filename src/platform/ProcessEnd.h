@@ -20,6 +20,10 @@ struct ProcessEndHandlers {
   void (*atExit)() noexcept = nullptr;
   // At unload, once: release everything the library holds.
   void (*atUnload)() noexcept = nullptr;
+  // Windows, at the end of the process, once, after the other threads were
+  // killed wherever they were: write out what can be written without waiting
+  // for any lock; destroy nothing.
+  void (*atProcessKilled)() noexcept = nullptr;
 };
 
 // Not synchronised: called once while the library loads, before any export.
@@ -32,5 +36,9 @@ void watchProcessExit() noexcept;
 // For the DLL entry point: the library is detached from the process, which
 // is ending when processEnding is set.
 void libraryDetached(bool processEnding) noexcept;
+
+// For the DLL entry point: detached because the process ends, its other
+// threads already killed.
+void processKilled() noexcept;
 
 }  // namespace QuorvixLog::Platform

@@ -5,6 +5,7 @@
 //                                  library is initialised logs, configures
 //                                  and creates loggers
 //   exit_child threads <log file>  exit() while four threads log
+//   exit_child quiet <log file>    exit() with a line still buffered
 #include <QuorvixLog.h>
 
 #include <atomic>
@@ -111,11 +112,20 @@ int threadsMode(const char* file) {
   std::exit(0);
 }
 
+// Logs one line below warning and ends at once: no handle freed, no
+// QX_LOG_Deinit, the line still in the file's buffer.
+int quietMode(const char* file) {
+  if (initialise() != QX_LOG_RESULT_OK) return 3;
+  if (logLine(fileLogger("quiet", file), "the last quiet line") != QX_LOG_RESULT_OK) return 3;
+  std::exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "atexit") == 0) return atExitMode(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "threads") == 0) return threadsMode(argv[2]);
-  std::fprintf(stderr, "usage: exit_child atexit|threads <log file>\n");
+  if (argc == 3 && std::strcmp(argv[1], "quiet") == 0) return quietMode(argv[2]);
+  std::fprintf(stderr, "usage: exit_child atexit|threads|quiet <log file>\n");
   return 2;
 }

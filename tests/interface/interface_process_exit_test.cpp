@@ -91,6 +91,17 @@ TEST(ProcessExit, AnExitHandlerRegisteredBeforeInitialisationStillUsesTheLibrary
   }
 }
 
+// The line waits in the file's buffer when the process ends: the end of the
+// process writes it out (on Windows with the other threads already killed).
+TEST(ProcessExit, ABufferedLineReachesTheFileWithoutDeinit) {
+  TempDir dir;
+  const std::string file = dir.file("quiet.log");
+  const int code = runChild("quiet", file);
+  if (code == notReported) GTEST_SKIP() << "the system did not report the end of the child";
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(linesEndingWith(file, "[/quiet] the last quiet line").size(), 1u) << readFile(file);
+}
+
 TEST(ProcessExit, ExitWhileThreadsLogNeverCrashes) {
   // A few hundred runs, bounded in time: the fault showed in about one run in
   // ten.

@@ -18,4 +18,9 @@ void libraryDetached(bool processEnding) noexcept {
   if (handler != nullptr) handler();
 }
 
+void processKilled() noexcept {
+  if (processEndHandled.exchange(true)) return;
+  if (installedProcessEndHandlers.atProcessKilled != nullptr) installedProcessEndHandlers.atProcessKilled();
+}
+
 }  // namespace QuorvixLog::Platform

@@ -162,6 +162,15 @@ TEST(LogFileProcesses, ChildrenStartedWithExecInheritNoLogFile) {
   EXPECT_EQ(targets.find(logPath), std::string::npos) << targets;
 }
 
+// AddressSanitizer's allocator may be left locked in a child forked while
+// another thread was inside it, and a thread the child starts can then wait
+// for ever: under it the child writes its line out itself.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool childFlusherUsable = false;
+#else
+constexpr bool childFlusherUsable = true;
+#endif
+
 // The parent's buffered lines are the parent's: a child that writes out
 // must not write them again. The child's own flusher writes its line (the
 // child ends with _exit, which writes nothing out).
@@ -172,7 +181,7 @@ TEST(LogFileProcesses, AForkedChildNeverWritesTheParentsLines) {
   node->setOutputFilename(path, false);
   for (int i = 0; i < 10; ++i) node->logMessage(Level::Info, "parent " + std::to_string(i));
   const pid_t child = forkChild([&] {
-    node->logMessage(Level::Info, "child");
+    node->logMessage(childFlusherUsable ? Level::Info : Level::Warning, "child");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (qxtest::readFile(path).find("child") == std::string::npos && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
