@@ -222,10 +222,11 @@ QX_LOG_API int QX_LOG_Configure(const char* options, size_t optionsLength);
  *  file is no error. Guarded. */
 QX_LOG_API int QX_LOG_ConfigureFromFile(const char* filename, size_t filenameLength, bool optional);
 
-/** Lists the option names of the option language: *count is 7, *names and
- *  *lengths point to static arrays (NUL-terminated names, lengths without the
- *  NUL) that never change and must not be modified; every call hands out the
- *  same addresses. A null out-pointer is skipped. Takes no lock, needs no
+/** Lists the option names of the option language in a fixed order: the
+ *  original ones, then ours ("log-important-file"), so that a name keeps its
+ *  position. *count is their number; *names and *lengths point to static
+ *  arrays (NUL-terminated names, lengths without the NUL) that never change
+ *  and must not be modified; every call hands out the same addresses. A null out-pointer is skipped. Takes no lock, needs no
  *  init, always returns 0. */
 QX_LOG_API int QX_LOG_GetValidOptions(size_t* count, const char* const** names, const size_t** lengths);
 

@@ -1,5 +1,6 @@
 #include "config/ConfiguredSettings.h"
 
+#include "config/ExecutableDirectory.h"
 #include "tree/LoggerImpl.h"
 
 namespace QuorvixLog {
@@ -45,22 +46,25 @@ void applySettingsToLogger(LoggerImpl& node, const LoggerSettings& settings) {
   if (settings.level) node.setLogLevel(*settings.level, nonRecursive);
   if (settings.consoleOutput) node.setConsoleOutputEnabled(*settings.consoleOutput, nonRecursive);
   if (settings.messageCallback) node.setMessageCallback(*settings.messageCallback, nonRecursive);
+  // Stored as written; "{EXE_DIR}/" is expanded only on the way to the sinks.
   if (settings.outputFilename) {
+    const std::string filename = expandLogFileName(*settings.outputFilename);
     if (const auto& rotation = settings.outputRotation) {
-      node.setRotatingOutputFilename(*settings.outputFilename, rotation->maxSize, rotation->maxFiles,
+      node.setRotatingOutputFilename(filename, rotation->maxSize, rotation->maxFiles,
                                      rotation->rotateOnOpen, nonRecursive);
     } else {
-      node.setOutputFilename(*settings.outputFilename, nonRecursive);
+      node.setOutputFilename(filename, nonRecursive);
     }
   }
   if (settings.importantFilename) {
+    const std::string filename = expandLogFileName(*settings.importantFilename);
     // Without rotation values the plain important file: a rotation of size 0
     // would only be refused.
     if (const auto& rotation = settings.importantRotation) {
-      node.setImportantRotatingOutputFilename(*settings.importantFilename, rotation->maxSize,
+      node.setImportantRotatingOutputFilename(filename, rotation->maxSize,
                                               rotation->maxFiles, rotation->rotateOnOpen, nonRecursive);
     } else {
-      node.setImportantOutputFilename(*settings.importantFilename, nonRecursive);
+      node.setImportantOutputFilename(filename, nonRecursive);
     }
   }
 }

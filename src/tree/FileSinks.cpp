@@ -9,6 +9,7 @@
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 
+#include "common/RotationLimits.h"
 #include "tree/SpdlogLevel.h"
 #include "tree/TreeHooks.h"
 
@@ -44,9 +45,14 @@ spdlog::file_event_handlers outputFileHandlers() {
   return handlers;
 }
 
+// Our limits, before spdlog's own, so that the checker can state them.
+void refuseRotationOutsideLimits(std::uint64_t maxSize, std::uint64_t maxFiles) {
+  if (const char* refusal = rotationRefusal(maxSize, maxFiles)) throw spdlog::spdlog_ex(refusal);
+}
+
 std::size_t rotatingSizeArgument(std::uint64_t value) {
-  // Saturates where size_t is narrower (never on 64-bit targets); the rotating
-  // sink refuses file counts above 200000 by itself.
+  // Saturates where size_t is narrower (never on 64-bit targets), after the
+  // limits are checked.
   if (value > std::numeric_limits<std::size_t>::max()) return std::numeric_limits<std::size_t>::max();
   return static_cast<std::size_t>(value);
 }
@@ -66,6 +72,7 @@ SinkPtr getRotatingFileSink(std::string_view filename, std::uint64_t maxSize, st
                             bool rotateOnOpen) {
   static FileSinkCache cache;
   return cachedSink(cache, filename, [&](const std::string& name) {
+    refuseRotationOutsideLimits(maxSize, maxFiles);
     return std::make_shared<spdlog::sinks::rotating_file_sink_mt>(name, rotatingSizeArgument(maxSize),
                                                                   rotatingSizeArgument(maxFiles), rotateOnOpen,
                                                                   outputFileHandlers());
@@ -85,6 +92,7 @@ SinkPtr getImportantRotatingFileSink(std::string_view filename, std::uint64_t ma
                                      bool rotateOnOpen) {
   static FileSinkCache cache;
   return cachedSink(cache, filename, [&](const std::string& name) {
+    refuseRotationOutsideLimits(maxSize, maxFiles);
     auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(name, rotatingSizeArgument(maxSize),
                                                                        rotatingSizeArgument(maxFiles), rotateOnOpen);
     makeImportant(*sink);
