@@ -20,7 +20,7 @@ constexpr std::string_view ImportantFile = "log-important-file";
 
 // Each entry views a NUL-terminated literal, so .data() may be handed out as
 // a C string.
-constexpr std::array optionNames{Option::AutoConfigFile, Option::ConfigFile, Option::Console,
+inline constexpr std::array optionNames{Option::AutoConfigFile, Option::ConfigFile, Option::Console,
                                  Option::EnforceInit,    Option::File,       Option::Level,
                                  Option::Name,           Option::ImportantFile};
 
