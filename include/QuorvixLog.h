@@ -317,7 +317,9 @@ QX_LOG_API int QX_LOG_Logger_ClearConsoleOutputEnabled(QX_LOG_Logger* logger, bo
  *  empty name means "no file", overriding an inherited one. Loggers naming the
  *  same file share it. A file that cannot be opened gives QX_LOG_RESULT_ERROR
  *  with the reason; the logger keeps its previous output. Each newly opened
- *  file starts with the stored metadata. */
+ *  file starts with the stored metadata. The name is used as given: only the
+ *  option language expands a leading "{EXE_DIR}/" (our extension, also for
+ *  log-important-file). */
 QX_LOG_API int QX_LOG_Logger_SetOutputFilename(QX_LOG_Logger* logger, const char* filename,
                                                size_t filenameLength, bool recursive);
 /** As QX_LOG_Logger_SetOutputFilename with a size-rotating file: before a line

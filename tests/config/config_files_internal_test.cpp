@@ -219,7 +219,8 @@ TEST(ExecutableDirectoryPrefix, IsRecognisedOnlyAtTheStartWithASeparator) {
 TEST(ExecutableDirectoryPrefix, ExpandsLogFileNamesToTheExecutablesFolder) {
   const fs::path directory = getExecutableDirectory();
   ASSERT_FALSE(directory.empty());
-  EXPECT_EQ(expandLogFileName("{EXE_DIR}/logs/app.log"), Platform::narrowFromPath(directory / "logs" / "app.log"));
+  // Compared as paths: the rest keeps its own separators.
+  EXPECT_EQ(fs::path(expandLogFileName("{EXE_DIR}/logs/app.log")), directory / "logs" / "app.log");
   EXPECT_EQ(expandLogFileName("logs/{EXE_DIR}/app.log"), "logs/{EXE_DIR}/app.log");
   EXPECT_EQ(expandLogFileName("app.log"), "app.log");
   const fs::path absolute = fs::absolute("elsewhere.log");

@@ -66,7 +66,8 @@ void Linter::fileStarted(std::string_view name, const std::filesystem::path& pat
 void Linter::fileEnded() { textEnded(); }
 
 void Linter::warn(std::string text) {
-  const Frame& at = frames_.back();
+  // Every parse of the checker runs inside a text or a file.
+  const Frame at = frames_.empty() ? Frame{"quorvixlog-check", 0} : frames_.back();
   entries_.push_back({sequence_++, {at.place, at.line, Severity::Warning, std::move(text)}});
 }
 
