@@ -37,7 +37,8 @@ std::string unknownOptionText(std::string_view name) {
   std::string text = "unknown option " + inQuotes(name) + " is ignored";
   const auto names = optionNameList();
   const auto nearest = nearestName(name, names);
-  if (nearest && equalsIgnoringCase(*nearest, name)) return text + ": option names are case-sensitive, did you mean " + inQuotes(*nearest) + "?";
+  if (nearest && equalsIgnoringCase(*nearest, name))
+    return text + ": option names are case-sensitive, did you mean " + inQuotes(*nearest) + "?";
   if (nearest) return text + "; did you mean " + inQuotes(*nearest) + "?";
   return text;
 }
@@ -164,7 +165,8 @@ std::vector<Finding> Linter::findings() const {
   std::vector<Entry> all = entries_;
   for (const FileName& file : fileNames_) {
     std::string text = fileNameFinding(file, loggerPaths_);
-    if (!text.empty()) all.push_back({file.sequence, {file.at.place, file.at.line, Severity::Warning, std::move(text)}});
+    if (text.empty()) continue;
+    all.push_back({file.sequence, {file.at.place, file.at.line, Severity::Warning, std::move(text)}});
   }
   std::stable_sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) { return a.sequence < b.sequence; });
   std::vector<Finding> out;
