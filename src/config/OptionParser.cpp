@@ -74,11 +74,12 @@ void applyLevel(ConfigurationRun& run, std::string_view argumentText) {
   const auto arguments = splitArguments<2>(argumentText, levelUsage);
   const auto [logger, word] = loggerAndValue(arguments, run.currentName);
   const auto level = levelFromName(word);
-  if (!level && run.listener != nullptr) run.listener->unknownLevelWord(word);
-  if (!level)
+  if (!level) {
+    if (run.listener != nullptr) run.listener->unknownLevelWord(word);
     failOnArgument(word,
                    " for log-level option. Available log levels: off, critical, error, warning, info, debug, trace, "
                    "verbose, all");
+  }
   recordOf(run, logger).level = *level;
 }
 
