@@ -59,6 +59,22 @@
 #define QX_LOG_VERSION_MINOR 8
 #define QX_LOG_VERSION_PATCH 1
 
+/* ---------------------------------------------------------------- limits */
+
+/** The longest fully qualified logger name, in bytes ("/a/b" is 4). A name
+ *  whose fully qualified form would be longer is refused with
+ *  QX_LOG_RESULT_INVALID_NAME and a message that names this limit, by every
+ *  function that takes a name (finding included) and by configuration. */
+#define QX_LOG_MAX_NAME_LENGTH 4096
+/** The most components a fully qualified logger name may have ("/a/b" has
+ *  2), refused in the same way. With QX_LOG_MAX_NAME_LENGTH it bounds the
+ *  memory of one branch of the tree. */
+#define QX_LOG_MAX_NAME_DEPTH 1024
+/** The largest configuration file, in bytes. A larger one (or one that
+ *  reads on past it, such as a file of the proc file system) is refused with
+ *  QX_LOG_RESULT_INVALID_CONFIGURATION and a message that names the file. */
+#define QX_LOG_MAX_CONFIG_FILE_SIZE 1048576
+
 /* ---------------------------------------------------------- result codes */
 
 #define QX_LOG_RESULT_OK 0
@@ -206,7 +222,18 @@ static inline int QX_LOG_Init(const char* options, size_t optionsLength) {
  *  QX_LOG_RESULT_LOGGERS_STILL_ACTIVE while logger handles are held (they are
  *  listed in a warning on the root logger; the library stays initialised).
  *  Without a matching initialisation returns QX_LOG_RESULT_NOT_INITIALIZED.
- *  Shut-down tears nothing down. Guarded. */
+ *  Shut-down tears nothing down. Guarded.
+ *
+ *  At process exit the library destroys nothing either: every function keeps
+ *  working until the process is gone, from exit handlers (also ones
+ *  registered before initialisation), from other libraries' static
+ *  destructors and from threads that are still logging. An exit hook flushes
+ *  the output files; lines logged after it still reach them through the C
+ *  runtime's flush of its streams. Handles held at exit are neither released
+ *  nor reported, and no userData is freed. Only an unload of the library
+ *  (dlclose, FreeLibrary) releases everything, the newest objects first:
+ *  handles must not be used after it. See docs/architecture.md, "Exit and
+ *  unload". */
 QX_LOG_API int QX_LOG_Deinit(void);
 
 /** Writes the library's interface version (2, 8, 1). Returns 0, or
@@ -219,7 +246,9 @@ QX_LOG_API int QX_LOG_Version(uint32_t* major, uint32_t* minor, uint32_t* patch)
 QX_LOG_API int QX_LOG_Configure(const char* options, size_t optionsLength);
 
 /** As QX_LOG_Configure for one configuration file. With optional set, a missing
- *  file is no error. Guarded. */
+ *  file is no error. A file that cannot be opened (a directory, a device, a
+ *  loop of symbolic links) or is larger than QX_LOG_MAX_CONFIG_FILE_SIZE gives
+ *  QX_LOG_RESULT_INVALID_CONFIGURATION, also with optional set. Guarded. */
 QX_LOG_API int QX_LOG_ConfigureFromFile(const char* filename, size_t filenameLength, bool optional);
 
 /** Lists the option names of the option language in a fixed order: the
@@ -316,10 +345,12 @@ QX_LOG_API int QX_LOG_Logger_ClearConsoleOutputEnabled(QX_LOG_Logger* logger, bo
 /** Sets the output file, opened for appending (missing folders are made). An
  *  empty name means "no file", overriding an inherited one. Loggers naming the
  *  same file share it. A file that cannot be opened gives QX_LOG_RESULT_ERROR
- *  with the reason; the logger keeps its previous output. Each newly opened
- *  file starts with the stored metadata. The name is used as given: only the
- *  option language expands a leading "{EXE_DIR}/" (our extension, also for
- *  log-important-file). */
+ *  with the reason; the logger keeps its previous output. A name with a NUL
+ *  byte inside gives QX_LOG_RESULT_INVALID_ARGUMENT ("Invalid argument:
+ *  filename contains a NUL byte"), as for every file name setter. Each newly
+ *  opened file starts with the stored metadata. The name is used as given:
+ *  only the option language expands a leading "{EXE_DIR}/" (our extension,
+ *  also for log-important-file). */
 QX_LOG_API int QX_LOG_Logger_SetOutputFilename(QX_LOG_Logger* logger, const char* filename,
                                                size_t filenameLength, bool recursive);
 /** As QX_LOG_Logger_SetOutputFilename with a size-rotating file: before a line

@@ -7,6 +7,7 @@
 #include "config/OptionParser.h"
 #include "config/ParseListener.h"
 #include "common/Exceptions.h"
+#include "common/Limits.h"
 #include "platform/FileAccess.h"
 
 namespace QuorvixLog {
@@ -22,7 +23,10 @@ constexpr std::size_t maxFilesBeforeNext = 100;
 
 std::string readContents(const std::filesystem::path& path, std::string_view name) {
   std::string contents;
-  switch (Platform::readWholeFile(path, contents)) {
+  switch (Platform::readWholeFile(path, contents, maxConfigFileSize)) {
+    case Platform::ReadResult::TooLarge:
+      failConfigFile("Log configuration file \"", name,
+                     ("\" is larger than the limit of " + std::to_string(maxConfigFileSize) + " bytes").c_str());
     case Platform::ReadResult::OpenFailed:
       failConfigFile("Failed to open log configuration file \"", name, "\"");
     case Platform::ReadResult::ReadFailed:

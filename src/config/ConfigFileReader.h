@@ -20,9 +20,11 @@ constexpr std::string_view automaticConfigFileName = "{EXE_DIR}/QuorvixLog.cfg";
 //  4. a path already in run.filesRead: "Circular configuration files";
 //  5. absent: returns quietly when optional, else "Log configuration file
 //     \"<name>\" not found";
-//  6. not openable (a directory, a device, no permission): "Failed to open log
-//     configuration file \"<name>\"";
-//  7. read error: "Failed to read log configuration file \"<name>\"";
+//  6. not openable (a directory, a device, no permission, a loop of symbolic
+//     links): "Failed to open log configuration file \"<name>\"";
+//  7. larger than maxConfigFileSize (common/Limits.h): "Log configuration
+//     file \"<name>\" is larger than the limit of 1048576 bytes"; a read
+//     error: "Failed to read log configuration file \"<name>\"";
 //  8. the path is appended to run.filesRead;
 //  9. the contents, up to their first NUL, go through parseOptions; a byte
 //     order mark is not skipped.

@@ -1,7 +1,10 @@
 #include "config/ConfiguredSettings.h"
 
+#include <optional>
+
 #include "config/ExecutableDirectory.h"
 #include "tree/LoggerImpl.h"
+#include "common/Lasting.h"
 
 namespace QuorvixLog {
 namespace {
@@ -21,33 +24,52 @@ void mergeMissingFields(LoggerSettings& stored, const LoggerSettings& incoming) 
   takeIfMissing(stored.importantRotation, incoming.importantRotation);
 }
 
-}  // namespace
+// The fields applySettingsToLogger sets, in its order.
+enum class SettingField { None, Level, ConsoleOutput, MessageCallback, OutputFile, ImportantFile };
 
-ConfiguredSettingsMap& configuredSettings() {
-  static ConfiguredSettingsMap store;
-  return store;
+void forgetField(LoggerSettings& settings, SettingField field) {
+  switch (field) {
+    case SettingField::None:
+      break;
+    case SettingField::Level:
+      settings.level.reset();
+      break;
+    case SettingField::ConsoleOutput:
+      settings.consoleOutput.reset();
+      break;
+    case SettingField::MessageCallback:
+      settings.messageCallback.reset();
+      break;
+    case SettingField::OutputFile:
+      settings.outputFilename.reset();
+      settings.outputRotation.reset();
+      break;
+    case SettingField::ImportantFile:
+      settings.importantFilename.reset();
+      settings.importantRotation.reset();
+      break;
+  }
 }
 
-void applyRun(const ConfigurationRun& run) {
-  for (const auto& [path, settings] : run.records) applyConfiguredSettings(path, settings);
-}
-
-void applyConfiguredSettings(const std::string& path, const LoggerSettings& incoming) {
-  LoggerSettings& stored = configuredSettings()[path];
-  mergeMissingFields(stored, incoming);
-  // Applied from a copy: the setters run client code (file headers, callbacks)
-  // while the store stays untouched.
-  const LoggerSettings merged = stored;
-  if (const LoggerImpl::Ptr node = findLogger(path)) applySettingsToLogger(*node, merged);
-}
-
-void applySettingsToLogger(LoggerImpl& node, const LoggerSettings& settings) {
+// applySettingsToLogger, telling in reached which field it was setting when
+// a setter threw.
+void applyFields(LoggerImpl& node, const LoggerSettings& settings, SettingField& reached) {
   constexpr bool nonRecursive = false;
-  if (settings.level) node.setLogLevel(*settings.level, nonRecursive);
-  if (settings.consoleOutput) node.setConsoleOutputEnabled(*settings.consoleOutput, nonRecursive);
-  if (settings.messageCallback) node.setMessageCallback(*settings.messageCallback, nonRecursive);
+  if (settings.level) {
+    reached = SettingField::Level;
+    node.setLogLevel(*settings.level, nonRecursive);
+  }
+  if (settings.consoleOutput) {
+    reached = SettingField::ConsoleOutput;
+    node.setConsoleOutputEnabled(*settings.consoleOutput, nonRecursive);
+  }
+  if (settings.messageCallback) {
+    reached = SettingField::MessageCallback;
+    node.setMessageCallback(*settings.messageCallback, nonRecursive);
+  }
   // Stored as written; "{EXE_DIR}/" is expanded only on the way to the sinks.
   if (settings.outputFilename) {
+    reached = SettingField::OutputFile;
     const std::string filename = expandLogFileName(*settings.outputFilename);
     if (const auto& rotation = settings.outputRotation) {
       node.setRotatingOutputFilename(filename, rotation->maxSize, rotation->maxFiles,
@@ -57,6 +79,7 @@ void applySettingsToLogger(LoggerImpl& node, const LoggerSettings& settings) {
     }
   }
   if (settings.importantFilename) {
+    reached = SettingField::ImportantFile;
     const std::string filename = expandLogFileName(*settings.importantFilename);
     // Without rotation values the plain important file: a rotation of size 0
     // would only be refused.
@@ -67,14 +90,79 @@ void applySettingsToLogger(LoggerImpl& node, const LoggerSettings& settings) {
       node.setImportantOutputFilename(filename, nonRecursive);
     }
   }
+  reached = SettingField::None;
+}
+
+// Applies the stored record of path to node. A value that fails to apply is
+// not kept: it leaves the store before the error goes on, so that a later
+// configuration of the path can store another value and a later creation of
+// the logger works. The values set before it stay set and stored.
+void applyStoredRecord(const std::string& path, LoggerImpl& node, const LoggerSettings& stored) {
+  SettingField reached = SettingField::None;
+  try {
+    applyFields(node, stored, reached);
+  } catch (...) {
+    ConfiguredSettingsMap& store = configuredSettings();
+    const auto entry = store.find(path);
+    if (entry != store.end()) forgetField(entry->second, reached);
+    throw;
+  }
+}
+
+}  // namespace
+
+ConfiguredSettingsMap& configuredSettings() {
+  static Lasting<ConfiguredSettingsMap> store;
+  return *store;
+}
+
+void applyRun(const ConfigurationRun& run) {
+  for (const auto& [path, settings] : run.records) applyConfiguredSettings(path, settings);
+}
+
+// A path that cannot be looked up (an empty component, a name past the
+// limits) keeps nothing of this record either: the store goes back to what it
+// held before.
+void applyConfiguredSettings(const std::string& path, const LoggerSettings& incoming) {
+  ConfiguredSettingsMap& store = configuredSettings();
+  auto entry = store.find(path);
+  const bool isNew = entry == store.end();
+  std::optional<LoggerSettings> before;
+  if (isNew) {
+    entry = store.emplace(path, LoggerSettings{}).first;
+  } else {
+    before = entry->second;
+  }
+  mergeMissingFields(entry->second, incoming);
+  // Applied from a copy: the setters run client code (file headers, callbacks)
+  // while the store stays untouched.
+  const LoggerSettings merged = entry->second;
+  LoggerImpl::Ptr node;
+  try {
+    node = findLogger(path);
+  } catch (...) {
+    if (isNew) {
+      store.erase(path);
+    } else {
+      store.find(path)->second = std::move(*before);
+    }
+    throw;
+  }
+  if (node) applyStoredRecord(path, *node, merged);
+}
+
+void applySettingsToLogger(LoggerImpl& node, const LoggerSettings& settings) {
+  SettingField reached = SettingField::None;
+  applyFields(node, settings, reached);
 }
 
 void applyStoredSettings(LoggerImpl& node) {
   const ConfiguredSettingsMap& store = configuredSettings();
-  const auto found = store.find(node.fullyQualifiedName());
+  const std::string path(node.fullyQualifiedName());
+  const auto found = store.find(path);
   if (found == store.end()) return;
   const LoggerSettings stored = found->second;
-  applySettingsToLogger(node, stored);
+  applyStoredRecord(path, node, stored);
 }
 
 }  // namespace QuorvixLog

@@ -1,8 +1,10 @@
 // The process-wide store of configured settings and how a configuration run
 // reaches the tree. Everything here runs with libraryMutex held.
 //
-// For each logger path and each setting the first configured value wins for
-// the life of the process. Applying a path always sets the whole stored
+// For each logger path and each setting the first configured value that
+// applies wins for the life of the process: a value whose setter fails (a
+// file that cannot be opened) is dropped from the store again, so that a
+// corrected configuration or the next creation of the logger works. Applying a path always sets the whole stored
 // record on an existing logger again, so a later run that mentions the path
 // overrides what clients changed through the per-logger setters in between.
 #pragma once
@@ -17,7 +19,8 @@ namespace QuorvixLog {
 
 class LoggerImpl;
 
-// Keyed by absolute logger path, compared byte for byte; only grows.
+// Keyed by absolute logger path, compared byte for byte. Grows, except for
+// the values that failed to apply.
 using ConfiguredSettingsMap = std::map<std::string, LoggerSettings, std::less<>>;
 ConfiguredSettingsMap& configuredSettings();
 
@@ -28,7 +31,8 @@ void applyRun(const ConfigurationRun& run);
 
 // Merges incoming into the stored record of path (fields the store lacks are
 // taken from incoming, the others stay), then applies the merged record to the
-// logger of path if it exists.
+// logger of path if it exists. When the path cannot be looked up, the store
+// is left as it was; when a setter fails, its field leaves the store.
 void applyConfiguredSettings(const std::string& path, const LoggerSettings& incoming);
 
 // Sets each field present in settings on the node through the non-recursive
@@ -37,7 +41,8 @@ void applyConfiguredSettings(const std::string& path, const LoggerSettings& inco
 void applySettingsToLogger(LoggerImpl& node, const LoggerSettings& settings);
 
 // Applies the stored record of the node's fully qualified name, if any. The
-// tree calls it for every node it makes below the root.
+// tree calls it for every node it makes below the root. A field whose setter
+// fails leaves the store before the creation fails.
 void applyStoredSettings(LoggerImpl& node);
 
 }  // namespace QuorvixLog

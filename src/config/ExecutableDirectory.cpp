@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/Lasting.h"
 #include "platform/ExecutablePath.h"
 #include "platform/FileAccess.h"
 #include "platform/NarrowPath.h"
@@ -14,8 +15,8 @@ namespace {
 constexpr std::string_view executableDirectoryPlaceholder = "{EXE_DIR}";
 
 std::optional<std::filesystem::path>& directoryOverride() {
-  static std::optional<std::filesystem::path> directory;
-  return directory;
+  static Lasting<std::optional<std::filesystem::path>> directory;
+  return *directory;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "interface/LibraryState.h"
 
+#include "common/Lasting.h"
+
 namespace QuorvixLog {
 namespace {
 std::mutex theLibraryMutex;  // constexpr constructor: constant-initialised
@@ -14,8 +16,8 @@ LibraryState::~LibraryState() {
 std::mutex& libraryMutex() noexcept { return theLibraryMutex; }
 
 LibraryState& libraryState() {
-  static LibraryState state;
-  return state;
+  static Lasting<LibraryState> state;
+  return *state;
 }
 
 }  // namespace QuorvixLog

@@ -2,13 +2,15 @@
 
 #include <fmt/format.h>
 
+#include "common/Lasting.h"
+
 namespace QuorvixLog {
 namespace {
 
 // The root's own name is empty.
 const std::string& rootOwnName() {
-  static const std::string name;
-  return name;
+  static Lasting<const std::string> name;
+  return *name;
 }
 
 template <class... Ts>
@@ -20,14 +22,8 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 
 }  // namespace
 
-LoggerReference::LoggerReference(const LoggerImpl::Ptr& loggerPtr) : logger(loggerPtr), ownName(loggerPtr->name()) {}
-
-bool LoggerReference::refersToSameLogger(const LoggerReference& other) const noexcept {
-  // Owner comparison needs no lock of the weak references; the control block
-  // of a destroyed logger stays allocated while this record refers to it, so
-  // it cannot be mistaken for a new logger's.
-  return isAlive() && other.isAlive() && !logger.owner_before(other.logger) && !other.logger.owner_before(logger);
-}
+LoggerReference::LoggerReference(const LoggerImpl::Ptr& loggerPtr)
+    : logger(loggerPtr), address(loggerPtr.get()), ownName(loggerPtr->name()) {}
 
 std::string recordText(const MetadataRecord& record) {
   return std::visit(
@@ -39,22 +35,6 @@ std::string recordText(const MetadataRecord& record) {
           [](const ThreadNameRecord& r) { return fmt::format("{}:{}:{}", "QuorvixLog.ThreadName", r.threadId, r.name); },
       },
       record);
-}
-
-bool hasSameIdentity(const MetadataRecord& stored, const MetadataRecord& incoming) noexcept {
-  if (stored.index() != incoming.index()) return false;
-  return std::visit(
-      Overloaded{
-          [&](const UserMetadataRecord& s) {
-            const auto& i = std::get<UserMetadataRecord>(incoming);
-            return s.logger.refersToSameLogger(i.logger) && s.key == i.key;
-          },
-          [&](const DisplayNameRecord& s) {
-            return s.logger.refersToSameLogger(std::get<DisplayNameRecord>(incoming).logger);
-          },
-          [&](const ThreadNameRecord& s) { return s.threadId == std::get<ThreadNameRecord>(incoming).threadId; },
-      },
-      stored);
 }
 
 LoggerImpl::Ptr emittingLogger(const MetadataRecord& record) {
@@ -73,6 +53,47 @@ const std::string* headerLoggerName(const MetadataRecord& record) noexcept {
                         [](const ThreadNameRecord&) { return &rootOwnName(); },
                     },
                     record);
+}
+
+std::size_t RecordIdentityHash::operator()(const RecordIdentity& identity) const noexcept {
+  std::size_t hash = std::hash<std::string_view>()(identity.key);
+  hash ^= std::hash<const void*>()(identity.logger) + 0x9e3779b97f4a7c15u + (hash << 6) + (hash >> 2);
+  hash ^= std::hash<std::uint64_t>()(identity.threadId) + 0x9e3779b97f4a7c15u + (hash << 6) + (hash >> 2);
+  return hash ^ identity.kind;
+}
+
+RecordIdentity identityOf(const MetadataRecord& record) noexcept {
+  return std::visit(Overloaded{
+                        [&](const UserMetadataRecord& r) {
+                          return RecordIdentity{record.index(), r.logger.address, 0, r.key};
+                        },
+                        [&](const DisplayNameRecord& r) {
+                          return RecordIdentity{record.index(), r.logger.address, 0, {}};
+                        },
+                        [&](const ThreadNameRecord& r) {
+                          return RecordIdentity{record.index(), nullptr, r.threadId, {}};
+                        },
+                    },
+                    record);
+}
+
+bool isLiveRecord(const MetadataRecord& record) noexcept { return headerLoggerName(record) != nullptr; }
+
+void replaceValue(MetadataRecord& stored, MetadataRecord&& incoming) noexcept {
+  std::visit(Overloaded{
+                 [&](UserMetadataRecord& s) {
+                   auto& i = std::get<UserMetadataRecord>(incoming);
+                   s.logger.logger = std::move(i.logger.logger);
+                   s.value = std::move(i.value);
+                 },
+                 [&](DisplayNameRecord& s) {
+                   auto& i = std::get<DisplayNameRecord>(incoming);
+                   s.logger.logger = std::move(i.logger.logger);
+                   s.displayName = std::move(i.displayName);
+                 },
+                 [&](ThreadNameRecord& s) { s.name = std::move(std::get<ThreadNameRecord>(incoming).name); },
+             },
+             stored);
 }
 
 }  // namespace QuorvixLog

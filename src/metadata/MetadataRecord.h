@@ -20,10 +20,12 @@ struct LoggerReference {
   explicit LoggerReference(const LoggerImpl::Ptr& logger);
 
   bool isAlive() const noexcept { return !logger.expired(); }
-  // Object identity; a destroyed logger never matches a living one.
-  bool refersToSameLogger(const LoggerReference& other) const noexcept;
 
   std::weak_ptr<LoggerImpl> logger;
+  // The address the logger had: with the kind and the key it finds a record
+  // in the store's index. Once the logger is gone another may take the same
+  // address, so a match counts only while the stored record's logger lives.
+  const void* address;
   std::string ownName;
 };
 
@@ -48,8 +50,33 @@ using MetadataRecord = std::variant<UserMetadataRecord, DisplayNameRecord, Threa
 // The message text of the record's meta line.
 std::string recordText(const MetadataRecord& record);
 
-// Whether incoming replaces stored: same kind and same identity.
-bool hasSameIdentity(const MetadataRecord& stored, const MetadataRecord& incoming) noexcept;
+// What the store's index knows of a record: kind, logger address or thread
+// id, and key (a view into the record). Equal for records that replace each
+// other (same kind; same living logger and byte-equal key, same logger, or
+// same thread id), and for the record of a dead logger and one of a new logger at the
+// same address (see LoggerReference::address).
+struct RecordIdentity {
+  std::size_t kind;
+  const void* logger;
+  std::uint64_t threadId;
+  std::string_view key;
+  bool operator==(const RecordIdentity& other) const noexcept {
+    return kind == other.kind && logger == other.logger && threadId == other.threadId && key == other.key;
+  }
+};
+struct RecordIdentityHash {
+  std::size_t operator()(const RecordIdentity& identity) const noexcept;
+};
+RecordIdentity identityOf(const MetadataRecord& record) noexcept;
+
+// Whether the record can still be written: its logger lives (thread names
+// always can).
+bool isLiveRecord(const MetadataRecord& record) noexcept;
+
+// Puts incoming's value (value, display name or thread name) and logger
+// reference into stored, which has the same identity; stored's key and its
+// place stay.
+void replaceValue(MetadataRecord& stored, MetadataRecord&& incoming) noexcept;
 
 // The logger whose live line carries the record: its own logger, or the root
 // for thread names. Empty for a logger that no longer exists.

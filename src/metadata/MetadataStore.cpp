@@ -1,18 +1,19 @@
 #include "metadata/MetadataStore.h"
 
-#include <algorithm>
+#include <iterator>
 
 #include <spdlog/details/log_msg.h>
 #include <spdlog/formatter.h>
 
 #include "common/LogLevels.h"
+#include "common/Lasting.h"
 #include "tree/DefaultFormatter.h"
 
 namespace QuorvixLog {
 
 MetadataStore& MetadataStore::instance() {
-  static MetadataStore store;
-  return store;
+  static Lasting<MetadataStore> store;
+  return *store;
 }
 
 void MetadataStore::addRecord(MetadataRecord record) {
@@ -20,22 +21,53 @@ void MetadataStore::addRecord(MetadataRecord record) {
   if (const LoggerImpl::Ptr logger = emittingLogger(record)) logger->logMessage(Level::Meta, text);
 
   std::lock_guard<std::mutex> lock(mutex_);
-  const auto same = std::find_if(records_.begin(), records_.end(),
-                                 [&](const MetadataRecord& stored) { return hasSameIdentity(stored, record); });
-  if (same != records_.end()) {
-    *same = std::move(record);
-  } else {
-    records_.push_back(std::move(record));
+  if (records_.size() >= 2 * liveAfterLastDrop_ + 64) dropDeadRecords();
+  const auto found = index_.find(identityOf(record));
+  if (found != index_.end()) {
+    if (isLiveRecord(*found->second)) {
+      replaceValue(*found->second, std::move(record));
+      return;
+    }
+    // A dead logger's record at the new logger's address: it goes, and the
+    // new record is appended like any other first one.
+    const Records::iterator dead = found->second;
+    index_.erase(found);
+    records_.erase(dead);
   }
+  records_.push_back(std::move(record));
+  const Records::iterator added = std::prev(records_.end());
+  try {
+    index_.emplace(identityOf(*added), added);
+  } catch (...) {
+    records_.erase(added);
+    throw;
+  }
+}
+
+void MetadataStore::dropDeadRecords() {
+  for (auto record = records_.begin(); record != records_.end();) {
+    if (isLiveRecord(*record)) {
+      ++record;
+      continue;
+    }
+    index_.erase(identityOf(*record));
+    record = records_.erase(record);
+  }
+  liveAfterLastDrop_ = records_.size();
 }
 
 void MetadataStore::removeThreadName(std::uint64_t threadId) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const auto named = std::find_if(records_.begin(), records_.end(), [&](const MetadataRecord& stored) {
-    const auto* thread = std::get_if<ThreadNameRecord>(&stored);
-    return thread != nullptr && thread->threadId == threadId;
-  });
-  if (named != records_.end()) records_.erase(named);
+  const auto named = index_.find(identityOf(ThreadNameRecord{threadId, std::string()}));
+  if (named == index_.end()) return;
+  const Records::iterator record = named->second;
+  index_.erase(named);
+  records_.erase(record);
+}
+
+std::size_t MetadataStore::recordCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return records_.size();
 }
 
 std::string MetadataStore::headerText() const {

@@ -3,23 +3,30 @@
 // start with all records in force (headerText).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <list>
 #include <mutex>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 #include "metadata/MetadataRecord.h"
+#include "common/Lasting.h"
 
 namespace QuorvixLog {
 
 class MetadataStore {
  public:
-  // Made on first use (thread-safe); lives until the library is unloaded.
+  // Made on first use (thread-safe); lives until the process is gone or the
+  // library is unloaded.
   static MetadataStore& instance();
 
   // Logs the record's meta line through its logger (the logger's level filter
   // applies), then stores it, replacing a record of the same identity in its
   // place, or appending it. The caller holds the record's logger alive.
+  // Costs the same however many records there are: an index finds the record
+  // to replace, and the records of loggers that died are dropped as the
+  // store grows (amortised), so it holds at most about twice the living ones.
   void addRecord(MetadataRecord record);
 
   // Forgets the name of threadId, if any; logs nothing.
@@ -30,15 +37,25 @@ class MetadataStore {
   // named with the logger's own (short) name. Empty for an empty store.
   std::string headerText() const;
 
+  // Records held, dead loggers' not yet dropped included (for tests).
+  std::size_t recordCount() const;
+
   MetadataStore(const MetadataStore&) = delete;
   MetadataStore& operator=(const MetadataStore&) = delete;
 
  private:
+  friend class Lasting<MetadataStore>;
   MetadataStore() = default;
+
+  using Records = std::list<MetadataRecord>;
+  // Drops the records of dead loggers; mutex_ held.
+  void dropDeadRecords();
 
   // Always the last lock taken: nothing is logged while it is held.
   mutable std::mutex mutex_;
-  std::vector<MetadataRecord> records_;
+  Records records_;  // in first-insertion order
+  std::unordered_map<RecordIdentity, Records::iterator, RecordIdentityHash> index_;
+  std::size_t liveAfterLastDrop_ = 0;
 };
 
 }  // namespace QuorvixLog

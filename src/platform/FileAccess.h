@@ -21,7 +21,7 @@ std::filesystem::path pathFromNarrow(std::string_view name);
 std::filesystem::path absolutePath(const std::filesystem::path& path);
 
 // False when the file or a directory on its way is absent; a directory
-// exists. Any other failure of the query throws
+// exists, and so does a loop of symbolic links (which no open can follow). Any other failure of the query throws
 // std::filesystem::filesystem_error for the operation "exists".
 bool pathExists(const std::filesystem::path& path);
 
@@ -30,12 +30,14 @@ bool pathExists(const std::filesystem::path& path);
 // made.
 void createParentDirectories(const std::filesystem::path& file);
 
-enum class ReadResult { Read, OpenFailed, ReadFailed };
+enum class ReadResult { Read, OpenFailed, ReadFailed, TooLarge };
 
 // Reads the whole file into contents, opened for reading with others allowed
 // to read and write it meanwhile. Only regular files are read: a directory,
 // device, pipe or socket is OpenFailed, so that nothing blocks or reads
-// without end. No handle stays open when this returns.
-ReadResult readWholeFile(const std::filesystem::path& path, std::string& contents);
+// without end. A file larger than maxSize bytes, by its size or by what it
+// yields (a file of the proc file system reports size 0), is TooLarge, with
+// at most maxSize bytes read. No handle stays open when this returns.
+ReadResult readWholeFile(const std::filesystem::path& path, std::string& contents, std::size_t maxSize);
 
 }  // namespace QuorvixLog::Platform

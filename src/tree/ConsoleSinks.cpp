@@ -3,6 +3,7 @@
 #include <spdlog/sinks/sink.h>
 
 #include "tree/SpdlogLevel.h"
+#include "common/Lasting.h"
 #include "platform/DebuggerOutputSink.h"
 #include "platform/StandardStreamSinks.h"
 
@@ -22,8 +23,8 @@ std::vector<std::shared_ptr<spdlog::sinks::sink>> makeConsoleSinks() {
 }  // namespace
 
 const std::vector<std::shared_ptr<spdlog::sinks::sink>>& consoleSinks() {
-  static const auto sinks = makeConsoleSinks();
-  return sinks;
+  static Lasting<const std::vector<std::shared_ptr<spdlog::sinks::sink>>> sinks(makeConsoleSinks());
+  return *sinks;
 }
 
 }  // namespace QuorvixLog

@@ -9,7 +9,9 @@
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 
+#include "common/Lasting.h"
 #include "common/RotationLimits.h"
+#include "platform/ExitFlush.h"
 #include "tree/SpdlogLevel.h"
 #include "tree/TreeHooks.h"
 
@@ -23,12 +25,14 @@ struct FileSinkCache {
 
 // The cache mutex stays held while the sink opens its file and runs the
 // after-open handler, so that two requests for one name open it only once.
+// Every sink made here is flushed when the process exits.
 template <typename MakeSink>
 SinkPtr cachedSink(FileSinkCache& cache, std::string_view filename, MakeSink makeSink) {
   std::lock_guard<std::mutex> lock(cache.mutex);
   auto& entry = cache.entries[std::string(filename)];
   if (auto living = entry.lock()) return living;
   SinkPtr sink = makeSink(std::string(filename));
+  Platform::flushAtExit(sink);
   entry = sink;
   return sink;
 }
@@ -62,16 +66,16 @@ void makeImportant(spdlog::sinks::sink& sink) { sink.set_level(spdlogLevel(Level
 }  // namespace
 
 SinkPtr getFileSink(std::string_view filename) {
-  static FileSinkCache cache;
-  return cachedSink(cache, filename, [](const std::string& name) {
+  static Lasting<FileSinkCache> cache;
+  return cachedSink(*cache, filename, [](const std::string& name) {
     return std::make_shared<spdlog::sinks::basic_file_sink_mt>(name, false, outputFileHandlers());
   });
 }
 
 SinkPtr getRotatingFileSink(std::string_view filename, std::uint64_t maxSize, std::uint64_t maxFiles,
                             bool rotateOnOpen) {
-  static FileSinkCache cache;
-  return cachedSink(cache, filename, [&](const std::string& name) {
+  static Lasting<FileSinkCache> cache;
+  return cachedSink(*cache, filename, [&](const std::string& name) {
     refuseRotationOutsideLimits(maxSize, maxFiles);
     return std::make_shared<spdlog::sinks::rotating_file_sink_mt>(name, rotatingSizeArgument(maxSize),
                                                                   rotatingSizeArgument(maxFiles), rotateOnOpen,
@@ -80,8 +84,8 @@ SinkPtr getRotatingFileSink(std::string_view filename, std::uint64_t maxSize, st
 }
 
 SinkPtr getImportantFileSink(std::string_view filename) {
-  static FileSinkCache cache;
-  return cachedSink(cache, filename, [](const std::string& name) {
+  static Lasting<FileSinkCache> cache;
+  return cachedSink(*cache, filename, [](const std::string& name) {
     auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(name, false);
     makeImportant(*sink);
     return sink;
@@ -90,8 +94,8 @@ SinkPtr getImportantFileSink(std::string_view filename) {
 
 SinkPtr getImportantRotatingFileSink(std::string_view filename, std::uint64_t maxSize, std::uint64_t maxFiles,
                                      bool rotateOnOpen) {
-  static FileSinkCache cache;
-  return cachedSink(cache, filename, [&](const std::string& name) {
+  static Lasting<FileSinkCache> cache;
+  return cachedSink(*cache, filename, [&](const std::string& name) {
     refuseRotationOutsideLimits(maxSize, maxFiles);
     auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(name, rotatingSizeArgument(maxSize),
                                                                        rotatingSizeArgument(maxFiles), rotateOnOpen);

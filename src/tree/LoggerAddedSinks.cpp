@@ -10,31 +10,37 @@ namespace QuorvixLog {
 
 void LoggerImpl::addSink(const SinkPtr& sink) {
   HeldNodes held;  // released after the walk's locks
-  addSinkHere(sink, held);
+  std::lock_guard<std::mutex> lock(mutex_);
+  addSinkHereLocked(sink);
+  walkLivingSubtreeLocked(held, [&](LoggerImpl& child) {
+    child.addSinkHereLocked(sink);
+    return true;
+  });
 }
 
 void LoggerImpl::removeSink(const SinkPtr& sink) {
   HeldNodes held;  // released after the walk's locks
-  removeSinkHere(sink, held);
+  std::lock_guard<std::mutex> lock(mutex_);
+  removeSinkHereLocked(sink);
+  walkLivingSubtreeLocked(held, [&](LoggerImpl& child) {
+    child.removeSinkHereLocked(sink);
+    return true;
+  });
 }
 
-void LoggerImpl::addSinkHere(const SinkPtr& sink, HeldNodes& held) {
-  std::lock_guard<std::mutex> lock(mutex_);
+void LoggerImpl::addSinkHereLocked(const SinkPtr& sink) {
   if (std::find(addedSinks_.begin(), addedSinks_.end(), sink) == addedSinks_.end()) {
     addedSinks_.push_back(sink);
     distSink_->add_sink(sink);
   }
-  forEachLivingChildLocked(held, [&](LoggerImpl& child) { child.addSinkHere(sink, held); });
 }
 
-void LoggerImpl::removeSinkHere(const SinkPtr& sink, HeldNodes& held) {
-  std::lock_guard<std::mutex> lock(mutex_);
+void LoggerImpl::removeSinkHereLocked(const SinkPtr& sink) {
   const auto listed = std::find(addedSinks_.begin(), addedSinks_.end(), sink);
   if (listed != addedSinks_.end()) {
     addedSinks_.erase(listed);
     distSink_->remove_sink(sink);
   }
-  forEachLivingChildLocked(held, [&](LoggerImpl& child) { child.removeSinkHere(sink, held); });
 }
 
 }  // namespace QuorvixLog

@@ -6,30 +6,61 @@
 #include <spdlog/sinks/dist_sink.h>
 
 #include "common/Exceptions.h"
+#include "common/Limits.h"
 #include "tree/DefaultFormatter.h"
+#include "tree/NameLimits.h"
 #include "tree/SpdlogLevel.h"
 #include "tree/TreeHooks.h"
 
 namespace QuorvixLog {
 namespace {
 
-std::string childQualifiedName(const LoggerImpl::Ptr& parent, std::string_view component) {
-  if (!parent) return std::string();
+std::string childQualifiedName(const LoggerImpl* parent, std::string_view component) {
+  if (parent == nullptr) return std::string();
   std::string name(parent->fullyQualifiedName());
   name += '/';
   name += component;
   return name;
 }
 
+// Set while a thread drops a chain of parents: see ParentLink.
+thread_local std::vector<LoggerImpl::Ptr>* handedOverParents = nullptr;
+
 }  // namespace
+
+LoggerImpl::ParentLink::~ParentLink() {
+  if (!parent_) return;
+  if (handedOverParents != nullptr) {
+    try {
+      handedOverParents->push_back(std::move(parent_));
+      return;
+    } catch (...) {
+      // Out of memory: dropped here after all, one level deeper.
+    }
+    parent_.reset();
+    return;
+  }
+  std::vector<Ptr> pending;
+  handedOverParents = &pending;
+  Ptr next = std::move(parent_);
+  while (next) {
+    next.reset();  // may destroy it, which hands over its own parent
+    if (pending.empty()) break;
+    next = std::move(pending.back());
+    pending.pop_back();
+  }
+  handedOverParents = nullptr;
+}
 
 LoggerImpl::LoggerImpl(Ptr parent, std::string_view component)
     : parent_(std::move(parent)),
-      name_(component),
-      fullyQualifiedName_(childQualifiedName(parent_, component)),
+      depth_(parent_.get() == nullptr ? 0 : parent_->depth_ + 1),
       logger_(),
+      name_(),
       distSink_(std::make_shared<DistSink>()) {
-  logger_ = std::make_shared<spdlog::logger>(fullyQualifiedName_, distSink_);
+  logger_ = std::make_shared<spdlog::logger>(childQualifiedName(parent_.get(), component), distSink_);
+  const std::string_view fullName = logger_->name();
+  name_ = fullName.substr(fullName.size() - component.size());
   logger_->set_level(spdlogLevel(Level::Info));
   // Only while distSink_ is still empty: later a formatter set on the logger
   // would be pushed into every sink the node holds.
@@ -38,19 +69,29 @@ LoggerImpl::LoggerImpl(Ptr parent, std::string_view component)
 
 LoggerImpl::~LoggerImpl() {
   const auto removed = treeHooks().loggerRemoved;
-  if (announced_ && removed != nullptr) removed(fullyQualifiedName_);
+  if (announced_ && removed != nullptr) removed(fullyQualifiedName());
 }
 
 std::string_view LoggerImpl::name() const noexcept { return name_; }
-std::string_view LoggerImpl::fullyQualifiedName() const noexcept { return fullyQualifiedName_; }
+std::string_view LoggerImpl::fullyQualifiedName() const noexcept { return logger_->name(); }
+
+void LoggerImpl::checkChildNameLimits(std::string_view component) const {
+  const std::string_view parentName = fullyQualifiedName();
+  if (component.size() > maxNameLength || parentName.size() + 1 + component.size() > maxNameLength) {
+    throwNameTooLong(parentName.empty() ? component : parentName);
+  }
+  if (depth_ + 1u > maxNameDepth) throwNameTooDeep(parentName);
+}
 
 LoggerImpl::Ptr LoggerImpl::getSubLogger(std::string_view component) {
+  if (component.size() > maxNameLength) return nullptr;  // no child can have it
   std::lock_guard<std::mutex> lock(mutex_);
   const auto entry = children_.find(std::string(component));
   return entry == children_.end() ? Ptr() : entry->second.lock();
 }
 
 LoggerImpl::Ptr LoggerImpl::createSubLogger(std::string_view component) {
+  checkChildNameLimits(component);
   std::lock_guard<std::mutex> lock(mutex_);
   auto& entry = children_[std::string(component)];
   if (const Ptr living = entry.lock()) {
@@ -61,6 +102,7 @@ LoggerImpl::Ptr LoggerImpl::createSubLogger(std::string_view component) {
 }
 
 LoggerImpl::Ptr LoggerImpl::getOrCreateSubLogger(std::string_view component) {
+  checkChildNameLimits(component);
   std::lock_guard<std::mutex> lock(mutex_);
   auto& entry = children_[std::string(component)];
   if (Ptr living = entry.lock()) return living;
@@ -74,7 +116,7 @@ LoggerImpl::Ptr LoggerImpl::makeChild(std::weak_ptr<LoggerImpl>& entry, std::str
   const TreeHooks& hooks = treeHooks();
   if (hooks.applyStoredSettings != nullptr) hooks.applyStoredSettings(*child);
   child->announced_ = true;
-  if (hooks.loggerCreated != nullptr) hooks.loggerCreated(child->fullyQualifiedName_);
+  if (hooks.loggerCreated != nullptr) hooks.loggerCreated(child->fullyQualifiedName());
   return child;
 }
 

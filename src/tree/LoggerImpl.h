@@ -41,6 +41,9 @@ class LoggerImpl : public std::enable_shared_from_this<LoggerImpl> {
   LoggerImpl& operator=(const LoggerImpl&) = delete;
 
   // --- the tree
+  // The creators refuse a child whose fully qualified name would pass the
+  // limits of QX_LOG_MAX_NAME_LENGTH bytes or QX_LOG_MAX_NAME_DEPTH
+  // components (InvalidNameException).
   Ptr createSubLogger(std::string_view component);       // NameCollisionException
   Ptr getSubLogger(std::string_view component);          // empty when absent
   Ptr getOrCreateSubLogger(std::string_view component);
@@ -86,7 +89,29 @@ class LoggerImpl : public std::enable_shared_from_this<LoggerImpl> {
   friend Ptr getRootLogger();
   using DistSink = spdlog::sinks::dist_sink<std::mutex>;
 
+  // The reference to the parent. Dropping it may destroy the parent, whose
+  // own link may destroy the grandparent, and so on: nested destructors as
+  // deep as the tree. A link dropped while another is being dropped on the
+  // same thread hands its reference to that outer one instead, which drops
+  // them one after the other, so the thread's stack stays flat.
+  class ParentLink {
+   public:
+    explicit ParentLink(Ptr parent) noexcept : parent_(std::move(parent)) {}
+    ~ParentLink();
+    ParentLink(const ParentLink&) = delete;
+    ParentLink& operator=(const ParentLink&) = delete;
+    LoggerImpl* get() const noexcept { return parent_.get(); }
+    LoggerImpl* operator->() const noexcept { return parent_.get(); }
+    LoggerImpl& operator*() const noexcept { return *parent_; }
+
+   private:
+    Ptr parent_;
+  };
+
   LoggerImpl(Ptr parent, std::string_view component);
+  // Throws InvalidNameException when a child with that component would pass
+  // a name limit.
+  void checkChildNameLimits(std::string_view component) const;
   // The rest of a child's creation, with this node's lock held.
   Ptr makeChild(std::weak_ptr<LoggerImpl>& entry, std::string_view component);
   void initialiseFromParent();
@@ -98,23 +123,46 @@ class LoggerImpl : public std::enable_shared_from_this<LoggerImpl> {
   // Appends the living children to held, removing the dead entries of
   // children_; this node's lock held.
   void holdLivingChildrenLocked(HeldNodes& held);
-  // Calls visit(child) for each living child; this node's lock held.
-  template <typename Visit>
-  void forEachLivingChildLocked(HeldNodes& held, Visit&& visit) {
+  // Visits the living subtree below this node, depth first: each child with
+  // its lock held, and with the locks of its ancestors up to this node, as a
+  // recursion would hold them; descend(child) says whether to go below it.
+  // This node's lock is held by the caller. The way down is kept on the
+  // heap, not on the thread's stack, however deep the tree is.
+  template <typename Descend>
+  void walkLivingSubtreeLocked(HeldNodes& held, Descend&& descend) {
+    struct Level {
+      std::size_t next;
+      std::size_t end;
+      std::unique_lock<std::mutex> lock;  // of the node whose children these are
+    };
+    std::vector<Level> path;
+    path.reserve(16);  // one allocation for the usual depths
     const std::size_t first = held.size();
     holdLivingChildrenLocked(held);
-    const std::size_t end = held.size();
-    for (std::size_t i = first; i < end; ++i) visit(*held[i]);
+    path.push_back(Level{first, held.size(), {}});
+    while (!path.empty()) {
+      if (path.back().next == path.back().end) {
+        path.pop_back();
+        continue;
+      }
+      LoggerImpl& child = *held[path.back().next++];
+      std::unique_lock<std::mutex> lock(child.mutex_);
+      if (!descend(child)) continue;
+      const std::size_t childFirst = held.size();
+      child.holdLivingChildrenLocked(held);
+      path.push_back(Level{childFirst, held.size(), std::move(lock)});
+    }
   }
-  void addSinkHere(const SinkPtr& sink, HeldNodes& held);
-  void removeSinkHere(const SinkPtr& sink, HeldNodes& held);
+  void addSinkHereLocked(const SinkPtr& sink);
+  void removeSinkHereLocked(const SinkPtr& sink);
 
   // Fields in the order in which a node is made; destruction releases them in
-  // reverse, so the parent goes last.
-  const Ptr parent_;
-  const std::string name_;
-  const std::string fullyQualifiedName_;
+  // reverse, so the parent goes last. The fully qualified name is kept once,
+  // as the spdlog logger's name; the node's own name is its last part.
+  const ParentLink parent_;
+  const std::uint32_t depth_;  // components of the fully qualified name
   std::shared_ptr<spdlog::logger> logger_;
+  std::string_view name_;
   std::shared_ptr<DistSink> distSink_;
   std::unordered_map<std::string, std::weak_ptr<LoggerImpl>> children_;
 

@@ -2,7 +2,9 @@
 #include <fmt/format.h>
 
 #include "common/Exceptions.h"
+#include "common/Lasting.h"
 #include "tree/LoggerImpl.h"
+#include "tree/NameLimits.h"
 
 namespace QuorvixLog {
 namespace {
@@ -31,13 +33,14 @@ std::vector<std::string> splitLoggerName(std::string_view name) {
 }
 
 LoggerImpl::Ptr getRootLogger() {
-  static const LoggerImpl::Ptr root(new LoggerImpl(nullptr, std::string_view()));
-  return root;
+  static Lasting<const LoggerImpl::Ptr> root(new LoggerImpl(nullptr, std::string_view()));
+  return *root;
 }
 
 LoggerImpl::Ptr findLogger(std::string_view name) {
   LoggerImpl::Ptr node = getRootLogger();
   if (namesRoot(name)) return node;
+  checkNameLimits(name);
   for (const std::string& component : splitLoggerName(name)) {
     if (component.empty()) throwConsecutiveSeparators(name);
     node = node->getSubLogger(component);
@@ -48,6 +51,7 @@ LoggerImpl::Ptr findLogger(std::string_view name) {
 
 LoggerImpl::Ptr createLogger(std::string_view name) {
   if (namesRoot(name)) throw NameCollisionException("Cannot create duplicate root logger");
+  checkNameLimits(name);
   const std::vector<std::string> components = splitLoggerName(name);
   LoggerImpl::Ptr node = getRootLogger();
   for (std::size_t i = 0; i + 1 < components.size(); ++i) {
@@ -63,6 +67,7 @@ LoggerImpl::Ptr createLogger(std::string_view name) {
 LoggerImpl::Ptr getOrCreateLogger(std::string_view name) {
   LoggerImpl::Ptr node = getRootLogger();
   if (namesRoot(name)) return node;
+  checkNameLimits(name);
   for (const std::string& component : splitLoggerName(name)) {
     if (component.empty()) throwConsecutiveSeparators(name);
     node = node->getOrCreateSubLogger(component);

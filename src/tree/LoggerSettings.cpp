@@ -85,24 +85,28 @@ struct SettingOps {
   // and once more to push (for a large tree each visit is a cache miss).
   template <typename S>
   static void push(LoggerImpl& node, const typename S::Value& value, bool forced, LoggerImpl::HeldNodes& held) {
+    if (!adopt<S>(node, value, forced)) return;
+    node.walkLivingSubtreeLocked(held, [&](LoggerImpl& child) {
+      if (forced) S::own(child).store(false);
+      return !S::own(child).load() && adopt<S>(child, value, forced);
+    });
+  }
+
+  // Makes value the node's effective value; whether the push goes on below it.
+  template <typename S>
+  static bool adopt(LoggerImpl& node, const typename S::Value& value, bool forced) {
     const typename S::Value old = S::effective(node);
     const bool differs = !(old == value);
-    if (!differs && !forced) return;
     if (differs) S::change(node, old, value);
-    node.forEachLivingChildLocked(held, [&](LoggerImpl& child) {
-      std::lock_guard<std::mutex> lock(child.mutex_);
-      if (forced) S::own(child).store(false);
-      if (!S::own(child).load()) push<S>(child, value, forced, held);
-    });
+    return differs || forced;
   }
 
   // Removes the own values of the living descendants; the node's lock is held.
   template <typename S>
   static void clearOwnBelow(LoggerImpl& node, LoggerImpl::HeldNodes& held) {
-    node.forEachLivingChildLocked(held, [&](LoggerImpl& child) {
-      std::lock_guard<std::mutex> lock(child.mutex_);
+    node.walkLivingSubtreeLocked(held, [](LoggerImpl& child) {
       S::own(child).store(false);
-      clearOwnBelow<S>(child, held);
+      return true;
     });
   }
 

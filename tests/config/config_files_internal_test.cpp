@@ -13,6 +13,7 @@
 #include "config/ExecutableDirectory.h"
 #include "config/OptionParser.h"
 #include "common/Exceptions.h"
+#include "common/Limits.h"
 #include "platform/NarrowPath.h"
 #include "platform/PathSeparator.h"
 #include "support/TempDir.h"
@@ -132,19 +133,40 @@ TEST_F(ConfigFiles, AFailingReadIsReported) {
   EXPECT_TRUE(run_.filesRead.empty());
 }
 
-TEST_F(ConfigFiles, AnExistenceQueryThatFailsOtherwiseIsAFileSystemError) {
+// A loop of symbolic links is there but can never be opened: it fails like
+// any other unreadable file, also when optional.
+TEST_F(ConfigFiles, ALoopOfSymbolicLinksCannotBeOpenedEvenWhenOptional) {
   try {
     fs::create_symlink("loop-b", "loop-a");
     fs::create_symlink("loop-a", "loop-b");
   } catch (const fs::filesystem_error&) {
     GTEST_SKIP() << "no symbolic links here";
   }
-  try {
-    readConfigFile(run_, "loop-a", true);
-    ADD_FAILURE() << "no error";
-  } catch (const fs::filesystem_error& e) {
-    EXPECT_NE(std::string(e.what()).find("exists"), std::string::npos) << e.what();
+  EXPECT_EQ(failure("loop-a"), "Failed to open log configuration file \"loop-a\"");
+  EXPECT_EQ(failure("loop-a", true), "Failed to open log configuration file \"loop-a\"");
+}
+
+// Refused before anything is read: a sparse file of 100 GB, and a file that
+// claims size 0 but reads on (the proc file system).
+TEST_F(ConfigFiles, AFileLargerThanTheLimitIsRefused) {
+  const std::string limit = " is larger than the limit of 1048576 bytes";
+  write("at-limit.cfg", std::string(maxConfigFileSize - 18, ' ') + "log-level /a info\n");
+  readConfigFile(run_, "at-limit.cfg", false);
+  EXPECT_TRUE(hasLevel("/a"));
+  write("past-limit.cfg", std::string(maxConfigFileSize + 1, ' '));
+  EXPECT_EQ(failure("past-limit.cfg"), "Log configuration file \"past-limit.cfg\"" + limit);
+  {
+    std::ofstream("sparse.cfg", std::ios::binary);
   }
+  std::error_code error;
+  fs::resize_file("sparse.cfg", 100ull << 30, error);
+  if (!error) {
+    EXPECT_EQ(failure("sparse.cfg", true), "Log configuration file \"sparse.cfg\"" + limit);
+  }
+  if (fs::exists("/proc/self/pagemap")) {
+    EXPECT_EQ(failure("/proc/self/pagemap"), "Log configuration file \"/proc/self/pagemap\"" + limit);
+  }
+  EXPECT_EQ(run_.filesRead.size(), 1u);
 }
 
 TEST_F(ConfigFiles, ANameTooLongForAnyFileIsAbsent) {

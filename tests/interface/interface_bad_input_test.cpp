@@ -4,6 +4,7 @@
 #include <QuorvixLog.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -31,6 +32,7 @@ class BadInput : public ::testing::Test {
     logger = getOrCreate("bad/input");
     huge.assign(4u << 20, 'x');
     hugeName = "huge/" + std::string(3u << 20, 'n');
+    longestName = "long/" + std::string(QX_LOG_MAX_NAME_LENGTH - 6, 'n');  // "/long/n..." at the limit
     hugeOptions = "log-level /big debug\n" + std::string(3u << 20, ' ') + "\nlog-console /big off";
   }
 
@@ -44,7 +46,7 @@ class BadInput : public ::testing::Test {
 
   QX_LOG_Logger* logger = nullptr;
   TempDir dir;
-  std::string huge, hugeName, hugeOptions;
+  std::string huge, hugeName, longestName, hugeOptions;
   const std::string withNul = std::string("ab\0cd", 5);
   QX_LOG_Logger* out = nullptr;
   const char* text = nullptr;
@@ -87,8 +89,10 @@ TEST_F(BadInput, TreeExports) {
       {"Create null name with length", [&] { return QX_LOG_Logger_Create(nullptr, 9, &out); }, {invalid}},
       {"Create null out", [] { return QX_LOG_Logger_Create("n", 1, nullptr); }, {invalid}},
       {"Create NUL name", [&] { return QX_LOG_Logger_Create(withNul.data(), withNul.size(), &out); }, {ok}},
-      {"Create huge name", [&] { return QX_LOG_Logger_Create(hugeName.data(), hugeName.size(), &out); }, {ok}},
-      {"Get huge", [&] { return QX_LOG_Logger_Get(huge.data(), huge.size(), &out); }, {ok}},
+      {"Create huge name", [&] { return QX_LOG_Logger_Create(hugeName.data(), hugeName.size(), &out); }, {3}},
+      {"Create longest name", [&] { return QX_LOG_Logger_Create(longestName.data(), longestName.size(), &out); },
+       {ok}},
+      {"Get huge", [&] { return QX_LOG_Logger_Get(huge.data(), huge.size(), &out); }, {3}},
       {"Get null out", [] { return QX_LOG_Logger_Get("n", 1, nullptr); }, {invalid}},
       {"GetOrCreate slashes", [&] { return QX_LOG_Logger_GetOrCreate("////", 4, &out); }, {3}},
       {"GetOrCreate null out", [] { return QX_LOG_Logger_GetOrCreate("n", 1, nullptr); }, {invalid}},
@@ -106,7 +110,7 @@ TEST_F(BadInput, TreeExports) {
       {"CreateSubLogger null parent", [&] { return QX_LOG_Logger_CreateSubLogger(nullptr, "c", 1, &out); },
        {invalid}},
       {"CreateSubLogger huge", [&] { return QX_LOG_Logger_CreateSubLogger(logger, huge.data(), huge.size(), &out); },
-       {ok}},
+       {3}},
       {"CreateSubLoggerWithOptions null parent", [&] {
          return QX_LOG_Logger_CreateSubLoggerWithOptions(nullptr, "c", 1, nullptr, 0, &out);
        }, {invalid}},
@@ -247,6 +251,24 @@ TEST_F(BadInput, SinkCallbackMetadataAndOptionListExports) {
 
 void ignoreTreeChange(void*, const char*, size_t) {}
 
+// A NUL inside a file name would open the file named by the bytes before it.
+TEST_F(BadInput, AnOutputFileNameWithANulInsideIsRefused) {
+  const std::string name = dir.file("short") + std::string("\0.log", 5);
+  const std::function<int()> setters[] = {
+      [&] { return QX_LOG_Logger_SetOutputFilename(logger, name.data(), name.size(), false); },
+      [&] { return QX_LOG_Logger_SetRotatingOutputFilename(logger, name.data(), name.size(), 1024, 2, false, false); },
+      [&] { return QX_LOG_Logger_SetImportantOutputFilename(logger, name.data(), name.size(), false); },
+      [&] {
+        return QX_LOG_Logger_SetImportantRotatingOutputFilename(logger, name.data(), name.size(), 1024, 2, false, true);
+      },
+  };
+  for (const auto& set : setters) {
+    EXPECT_EQ(set(), invalid);
+    EXPECT_EQ(lastError(), "Invalid argument: filename contains a NUL byte");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("short")));
+}
+
 TEST_F(BadInput, SubscriptionExports) {
   uint32_t id = 0;
   runAll({
@@ -257,6 +279,9 @@ TEST_F(BadInput, SubscriptionExports) {
        }, {ok}},
       {"Create huge name while subscribed", [&] {
          return QX_LOG_Logger_GetOrCreate(hugeName.data(), hugeName.size(), &out);
+       }, {3}},
+      {"Create longest name while subscribed", [&] {
+         return QX_LOG_Logger_GetOrCreate(longestName.data(), longestName.size(), &out);
        }, {ok}},
       {"Free while subscribed", [&] { return QX_LOG_Logger_Free(out); }, {ok}},
       {"Unsubscribe", [&] { return QX_LOG_UnsubscribeFromLoggerTreeChanges(id); }, {ok}},

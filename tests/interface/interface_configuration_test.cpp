@@ -182,6 +182,45 @@ TEST_F(Configuration, RotationRefusalsAreGenericErrorsWithTheirTexts) {
   EXPECT_EQ(levelOf(c), QX_LOG_LEVEL_DEBUG);
 }
 
+// A file that cannot be opened (its folder would be inside a plain file),
+// then the corrected one: the failed value is reported and not kept, for a
+// logger that exists and for one that is made only afterwards.
+TEST_F(Configuration, AValueThatFailedToApplyIsNotKept) {
+  {
+    FILE* plain = fopen(dir.file("plain").c_str(), "wb");
+    ASSERT_NE(plain, nullptr);
+    fclose(plain);
+  }
+  for (const bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "existing logger" : "logger made later");
+    const std::string name = existing ? "p" : "q";
+    QX_LOG_Logger* early = existing ? getOrCreate(name) : nullptr;
+    const int badCode = configure(withDir("log-file /" + name + " @plain/bad/x.log"));
+    QX_LOG_Logger* logger = early;
+    if (existing) {
+      EXPECT_EQ(badCode, QX_LOG_RESULT_ERROR);
+    } else {
+      ASSERT_EQ(badCode, QX_LOG_RESULT_OK);  // stored only
+      EXPECT_EQ(QX_LOG_Logger_GetOrCreate(name.data(), name.size(), &logger), QX_LOG_RESULT_ERROR);
+      EXPECT_NE(lastError().find("plain"), std::string::npos) << lastError();
+      // The next creation works, descendants included.
+      logger = getOrCreate(name + "/child");
+      ASSERT_NE(logger, nullptr);
+      ASSERT_EQ(QX_LOG_Logger_Free(logger), QX_LOG_RESULT_OK);
+      logger = getOrCreate(name);
+    }
+    ASSERT_NE(logger, nullptr);
+    EXPECT_EQ(configure("log-level /" + name + " debug"), QX_LOG_RESULT_OK) << lastError();
+    EXPECT_EQ(levelOf(logger), QX_LOG_LEVEL_DEBUG);
+    const std::string good = name + "-good.log";
+    ASSERT_EQ(configure(withDir("log-file /" + name + " @" + good)), QX_LOG_RESULT_OK) << lastError();
+    ASSERT_EQ(logText(logger, QX_LOG_LEVEL_INFO, "corrected"), QX_LOG_RESULT_OK);
+    flushOutputs(logger);
+    EXPECT_EQ(linesEndingWith(dir.file(good), "] corrected").size(), 1u) << readFile(dir.file(good));
+    EXPECT_EQ(QX_LOG_Logger_Free(logger), QX_LOG_RESULT_OK);
+  }
+}
+
 TEST_F(Configuration, ConfigureFromFileReadsTheFile) {
   const std::string file = dir.file("app.cfg");
   {

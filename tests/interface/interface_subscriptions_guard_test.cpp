@@ -252,9 +252,10 @@ TEST_P(GuardInsideCallbacks, UnguardedExportsWork) {
 void exitWithFailure(void*, const char*, size_t) { std::_Exit(3); }
 void reportFreed(void*) { std::fputs("user data freed\n", stderr); }
 
-// Loggers, sinks and subscriptions still registered when the process ends are
-// torn down without any callback of a subscription (the root included), with
-// the sink's user data released and, in the sanitizer builds, without leaks.
+// Loggers, sinks and subscriptions still registered when the process ends
+// stay as they are, for whatever still runs at exit: no callback of a
+// subscription runs (the root included), no user data is released, and in
+// the sanitizer builds LeakSanitizer finds them all still reachable.
 TEST(SubscriptionsAtExit, TheProcessEndsCleanlyWithEverythingStillRegistered) {
   EXPECT_EXIT(
       {
@@ -269,7 +270,7 @@ TEST(SubscriptionsAtExit, TheProcessEndsCleanlyWithEverythingStillRegistered) {
         QX_LOG_SubscribeToLoggerTreeChanges(nullptr, exitWithFailure, exitWithFailure, nullptr, false, nullptr);
         std::exit(0);
       },
-      ::testing::ExitedWithCode(0), "user data freed");
+      ::testing::ExitedWithCode(0), "^$");
 }
 
 }  // namespace

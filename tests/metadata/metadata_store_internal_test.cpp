@@ -225,6 +225,26 @@ TEST_F(MetadataStoreTest, RecordsOfDestroyedLoggersLeaveLaterHeaders) {
             (std::vector<MetaLine>{{"kept", "k:kept"}, {"gone", "k:new"}}));
 }
 
+// A long-running program that makes and drops loggers with metadata: the
+// records of the dead ones leave the store, and a round costs the same
+// however many rounds came before.
+TEST_F(MetadataStoreTest, ChurnOfLoggersKeepsTheStoreSmallAndEachRoundAsCheap) {
+  constexpr int rounds = 4;
+  constexpr int loggersPerRound = 5000;
+  std::vector<double> seconds;
+  for (int round = 0; round < rounds; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < loggersPerRound; ++i) {
+      const auto logger = getOrCreateLogger("churn/" + std::to_string(i));
+      setDisplayName(logger, "display");
+      setUserMetadata(logger, "key", "value");
+    }
+    seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_LE(store().recordCount(), 100u) << "round " << round;
+  }
+  EXPECT_LT(seconds.back(), 3 * seconds.front() + 0.05) << seconds.front() << " s, then " << seconds.back() << " s";
+}
+
 TEST_F(MetadataStoreTest, ClearedThreadNameLeavesHeadersAndOthersKeepTheirOrder) {
   setThreadName(1, "one");
   setThreadName(2, "two");

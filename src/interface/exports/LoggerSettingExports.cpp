@@ -11,8 +11,14 @@ namespace {
 
 LoggerImpl& loggerOf(QX_LOG_Logger* logger) { return *required(logger, "logger").logger; }
 
+// A NUL inside would end the name early at the system call and open another
+// file than the one named.
 std::string_view filenameArgument(const char* filename, size_t filenameLength) {
-  return textArgument(filename, filenameLength, "filename");
+  const std::string_view name = textArgument(filename, filenameLength, "filename");
+  if (name.find('\0') != std::string_view::npos) {
+    throw InvalidArgumentException("Invalid argument: filename contains a NUL byte");
+  }
+  return name;
 }
 
 }  // namespace

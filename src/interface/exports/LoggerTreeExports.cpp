@@ -2,12 +2,17 @@
 #include <string>
 
 #include "QuorvixLog.h"
+#include "common/Limits.h"
 #include "config/ConfiguredSettings.h"
 #include "config/OptionParser.h"
 #include "interface/Arguments.h"
 #include "interface/Frames.h"
 
 using namespace QuorvixLog;
+
+// The core's limits must be the header's.
+static_assert(maxNameLength == QX_LOG_MAX_NAME_LENGTH && maxNameDepth == QX_LOG_MAX_NAME_DEPTH &&
+              maxConfigFileSize == QX_LOG_MAX_CONFIG_FILE_SIZE);
 
 namespace {
 

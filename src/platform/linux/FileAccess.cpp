@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 
 namespace QuorvixLog::Platform {
@@ -25,9 +26,11 @@ class FileDescriptor {
   int fd_;
 };
 
-bool isRegularFile(int fd) {
+// The size of a regular file, or -1 for anything else.
+off_t regularFileSize(int fd) {
   struct stat info {};
-  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return info.st_size;
 }
 
 }  // namespace
@@ -51,6 +54,9 @@ bool pathExists(const std::filesystem::path& path) {
   // ENAMETOOLONG: a name that can name no file, as an invalid name is on
   // Windows.
   if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) return false;
+  // A loop of symbolic links is there, but can never be opened: opening it
+  // fails as for any other unreadable file.
+  if (error == ELOOP) return true;
   throw std::filesystem::filesystem_error("exists", path, std::error_code(error, std::generic_category()));
 }
 
@@ -62,10 +68,13 @@ void createParentDirectories(const std::filesystem::path& file) {
   if (error) throw std::filesystem::filesystem_error("create_directories", folder, error);
 }
 
-ReadResult readWholeFile(const std::filesystem::path& path, std::string& contents) {
+ReadResult readWholeFile(const std::filesystem::path& path, std::string& contents, std::size_t maxSize) {
   // Non-blocking, so that opening a pipe without a writer does not wait.
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (file.get() < 0 || !isRegularFile(file.get())) return ReadResult::OpenFailed;
+  if (file.get() < 0) return ReadResult::OpenFailed;
+  const off_t size = regularFileSize(file.get());
+  if (size < 0) return ReadResult::OpenFailed;
+  if (static_cast<std::uint64_t>(size) > maxSize) return ReadResult::TooLarge;
   contents.clear();
   char buffer[65536];
   while (true) {
@@ -75,6 +84,7 @@ ReadResult readWholeFile(const std::filesystem::path& path, std::string& content
       if (errno == EINTR) continue;
       return ReadResult::ReadFailed;
     }
+    if (static_cast<std::size_t>(count) > maxSize - contents.size()) return ReadResult::TooLarge;
     contents.append(buffer, static_cast<std::size_t>(count));
   }
 }

@@ -77,17 +77,22 @@ void createParentDirectories(const std::filesystem::path& file) {
   if (error) throw std::filesystem::filesystem_error("create_directories", folder, error);
 }
 
-ReadResult readWholeFile(const std::filesystem::path& path, std::string& contents) {
+ReadResult readWholeFile(const std::filesystem::path& path, std::string& contents, std::size_t maxSize) {
   // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
   FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE || GetFileType(file.get()) != FILE_TYPE_DISK) return ReadResult::OpenFailed;
+  LARGE_INTEGER size;
+  if (GetFileSizeEx(file.get(), &size) && static_cast<unsigned long long>(size.QuadPart) > maxSize) {
+    return ReadResult::TooLarge;
+  }
   contents.clear();
   char buffer[65536];
   while (true) {
     DWORD count = 0;
     if (!ReadFile(file.get(), buffer, sizeof buffer, &count, nullptr)) return ReadResult::ReadFailed;
     if (count == 0) return ReadResult::Read;
+    if (count > maxSize - contents.size()) return ReadResult::TooLarge;
     contents.append(buffer, count);
   }
 }
