@@ -21,10 +21,44 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/QuorvixLogConfigVersion.cma
 install(FILES ${CMAKE_BINARY_DIR}/QuorvixLogConfig.cmake ${CMAKE_BINARY_DIR}/QuorvixLogConfigVersion.cmake
   DESTINATION ${QX_CMAKE_DIR})
 
-# The .pc file locates the prefix from its own place, so an installed tree
-# can be moved.
-file(RELATIVE_PATH QX_PC_TO_PREFIX /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
-string(REGEX REPLACE "/$" "" QX_PC_TO_PREFIX "${QX_PC_TO_PREFIX}")
+# qx_prefix_relative_path(<var> <from> <to>): the way from one folder of the
+# installed tree to another, both given below the prefix, so that installed
+# files can find each other wherever the tree is moved.
+function(qx_prefix_relative_path var from to)
+  foreach(folder from to)
+    if(IS_ABSOLUTE "${${folder}}")
+      message(FATAL_ERROR "install folder '${${folder}}' must be relative to the prefix: "
+        "installed files find each other from their own place")
+    endif()
+    cmake_path(SET _path NORMALIZE "${${folder}}")
+    string(REPLACE "/" ";" _parts "${_path}")
+    list(REMOVE_ITEM _parts "" ".")
+    set(_${folder} ${_parts})
+  endforeach()
+  while(_from AND _to)
+    list(GET _from 0 _first)
+    list(GET _to 0 _other)
+    if(NOT _first STREQUAL _other)
+      break()
+    endif()
+    list(POP_FRONT _from)
+    list(POP_FRONT _to)
+  endwhile()
+  list(TRANSFORM _from REPLACE ".+" "..")
+  list(APPEND _from ${_to})
+  list(JOIN _from "/" _way)
+  if(_way STREQUAL "")
+    set(_way ".")
+  endif()
+  set(${var} "${_way}" PARENT_SCOPE)
+endfunction()
+
+# The .pc file locates the prefix from its own place.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  message(FATAL_ERROR "CMAKE_INSTALL_INCLUDEDIR must be relative to the prefix: the pkg-config file finds it "
+    "from its own place")
+endif()
+qx_prefix_relative_path(QX_PC_TO_PREFIX ${CMAKE_INSTALL_LIBDIR}/pkgconfig .)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/quorvixlog.pc.in ${CMAKE_BINARY_DIR}/quorvixlog.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/quorvixlog.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
@@ -38,7 +72,7 @@ if(WIN32)
 else()
   set(QX_LIBRARY_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR})
 endif()
-file(RELATIVE_PATH QX_PACKAGE_TO_LIBRARY /root/${QX_PYTHON_INSTALL_DIR}/quorvixlog /root/${QX_LIBRARY_INSTALL_DIR})
+qx_prefix_relative_path(QX_PACKAGE_TO_LIBRARY ${QX_PYTHON_INSTALL_DIR}/quorvixlog ${QX_LIBRARY_INSTALL_DIR})
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/python/_install_location.py
   CONTENT "# Written by cmake --install: the library's folder, relative to this one.\nLIBRARY_DIR = \"${QX_PACKAGE_TO_LIBRARY}\"\n")
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/quorvixlog DESTINATION ${QX_PYTHON_INSTALL_DIR}

@@ -9,6 +9,27 @@ foreach(_lib spdlog fmt)
   file(COPY ${QX_SPDLOG_INCLUDE_DIR}/${_lib} DESTINATION ${QX_VENDOR_INCLUDE})
 endforeach()
 
+# The library reaches into spdlog::details (pattern flags, file helpers,
+# sink internals), which change between releases without notice: accept only
+# the releases it was written and tested against.
+# qx_header_define(<header> <macro> <var>): the number a header #defines.
+function(qx_header_define header macro var)
+  file(STRINGS ${header} line REGEX "^#define ${macro} +[0-9]+")
+  string(REGEX REPLACE "^#define ${macro} +([0-9]+).*" "\\1" value "${line}")
+  set(${var} "${value}" PARENT_SCOPE)
+endfunction()
+qx_header_define(${QX_VENDOR_INCLUDE}/spdlog/version.h SPDLOG_VER_MAJOR _spdlog_major)
+qx_header_define(${QX_VENDOR_INCLUDE}/spdlog/version.h SPDLOG_VER_MINOR _spdlog_minor)
+qx_header_define(${QX_VENDOR_INCLUDE}/fmt/core.h FMT_VERSION _fmt_version)
+if(NOT "${_spdlog_major}.${_spdlog_minor}" STREQUAL "1.10")
+  message(FATAL_ERROR "spdlog ${_spdlog_major}.${_spdlog_minor} found in ${QX_SPDLOG_INCLUDE_DIR}, "
+    "but QuorvixLog is written for spdlog 1.10.x (it uses that release's internals)")
+endif()
+if(NOT _fmt_version MATCHES "^901[0-9][0-9]$")
+  message(FATAL_ERROR "fmt with FMT_VERSION '${_fmt_version}' found in ${QX_SPDLOG_INCLUDE_DIR}, "
+    "but QuorvixLog is written for fmt 9.1.x (FMT_VERSION 901xx)")
+endif()
+
 add_library(qx_spdlog INTERFACE)
 target_include_directories(qx_spdlog SYSTEM INTERFACE ${QX_VENDOR_INCLUDE})
 target_compile_options(qx_spdlog INTERFACE

@@ -15,12 +15,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The C, C++ and thread runtimes are linked in, so that the DLL and the test
-# programs import nothing but system DLLs and run without any runtime DLL.
-set(_qx_static "-static -static-libgcc -static-libstdc++")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "${_qx_static}")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "${_qx_static}")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "${_qx_static}")
+# The runtimes are linked in statically by the project itself
+# (cmake/WindowsRuntime.cmake), whatever toolchain file builds it.
 
 # CTest and gtest_discover_tests run the test programs through Wine, with the
 # Wine prefix inside the build tree.

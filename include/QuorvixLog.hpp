@@ -129,31 +129,6 @@ inline std::string lastErrorMessage() {
   return std::string(message, length);
 }
 
-namespace detail {
-
-// The codes that the library returns without storing a message leave an
-// older, unrelated text in the slot; for them the description is ours.
-inline const char* describeCodeWithoutMessage(int code) noexcept {
-  switch (code) {
-    case QX_LOG_RESULT_VERSION_MISMATCH:
-      return "The library's major interface version differs from this header's";
-    case QX_LOG_RESULT_LOGGERS_STILL_ACTIVE:
-      return "Logger handles are still held; the library stays initialised (they are listed in a "
-             "warning on the root logger)";
-    case QX_LOG_RESULT_UNKNOWN_LOG_LEVEL:
-      return "Unknown log level";
-    default:
-      return nullptr;
-  }
-}
-
-inline std::string messageFor(int code) {
-  const char* fixed = describeCodeWithoutMessage(code);
-  return fixed != nullptr ? std::string(fixed) : lastErrorMessage();
-}
-
-}  // namespace detail
-
 /** The outcome of one call in the non-throwing forms: the result code
  *  (QX_LOG_RESULT_*) and, on failure, the message. */
 class Status {
@@ -181,19 +156,7 @@ class Status {
 
   /** Records the outcome of a C call. Reading the message may run out of
    *  memory; the code is kept even then. */
-  void assign(int code) noexcept {
-    code_ = code;
-    message_.clear();
-    if (code == QX_LOG_RESULT_OK) return;
-#if QX_LOG_HAS_EXCEPTIONS
-    try {
-      message_ = detail::messageFor(code);
-    } catch (...) {
-    }
-#else
-    message_ = detail::messageFor(code);
-#endif
-  }
+  void assign(int code) noexcept;
 
  private:
   int code_ = QX_LOG_RESULT_OK;
@@ -214,34 +177,6 @@ class Error : public std::runtime_error {
 };
 #endif
 
-namespace detail {
-
-#if QX_LOG_HAS_EXCEPTIONS
-inline void check(int code) {
-  if (code != QX_LOG_RESULT_OK) throw Error(code, messageFor(code));
-}
-
-inline void throwIfFailed(const Status& status) {
-  if (!status) throw Error(status.code(), status.message());
-}
-
-// Runs the Status form of a call and turns a failure into an Error.
-template <class StatusForm>
-auto orThrow(StatusForm&& form) {
-  Status status;
-  if constexpr (std::is_void_v<decltype(form(status))>) {
-    form(status);
-    throwIfFailed(status);
-  } else {
-    auto result = form(status);
-    throwIfFailed(status);
-    return result;
-  }
-}
-#endif
-
-}  // namespace detail
-
 /* ================================================================ records */
 
 /** One record handed to a callback. The views are valid only during the
@@ -249,9 +184,9 @@ auto orThrow(StatusForm&& form) {
 struct Record {
   std::string_view loggerName;  ///< fully qualified name; "" for the root
   Level level;
-  std::int64_t time;            ///< 100-nanosecond intervals since 1970-01-01 UTC
-  std::uint64_t threadId;       ///< operating-system id of the logging thread
-  std::string_view message;     ///< the text as logged
+  std::int64_t time;                  ///< 100-nanosecond intervals since 1970-01-01 UTC
+  std::uint64_t threadId;             ///< operating-system id of the logging thread
+  std::string_view message;           ///< the text as logged
   std::string_view formattedMessage;  ///< the whole line, CR LF included
 
   std::chrono::system_clock::time_point timePoint() const {
@@ -261,111 +196,12 @@ struct Record {
   }
 };
 
-namespace detail {
+}  // namespace qxlog
 
-// The library calls a record callback through a C function pointer with a
-// user-data pointer, and later releases that pointer through a free
-// function. Here the user data is a heap copy of the client's callable; the
-// free function deletes it.
-//
-// The library calls the free function itself when a registration fails after
-// it took the user data, and not when it refused earlier (inside a tree
-// change callback, before initialisation with enforcement). Which of the two
-// happened is seen by watching for the free call on this thread during the
-// registration call, so the callable is deleted exactly once either way.
-struct RegistrationWatch {
-  const void* box = nullptr;
-  bool freed = false;
-};
-inline thread_local RegistrationWatch* currentRegistration = nullptr;
+// The machinery under the classes below: not part of the reference.
+#include "QuorvixLogDetail.hpp"
 
-template <class F>
-void freeCallable(void* box) noexcept {
-  RegistrationWatch* watch = currentRegistration;
-  if (watch != nullptr && watch->box == box) watch->freed = true;
-  delete static_cast<F*>(box);
-}
-
-template <class F>
-void callRecordCallable(void* box, const char* loggerName, int level, long long time,
-                        unsigned long long threadId, const char* message,
-                        const char* formattedMessage) noexcept {
-  auto text = [](const char* c) { return c != nullptr ? std::string_view(c) : std::string_view(); };
-  const Record record{text(loggerName), static_cast<Level>(level), static_cast<std::int64_t>(time),
-                      static_cast<std::uint64_t>(threadId), text(message), text(formattedMessage)};
-#if QX_LOG_HAS_EXCEPTIONS
-  // An exception must not travel into the library, which called us from C.
-  try {
-    std::invoke(*static_cast<F*>(box), record);
-  } catch (...) {
-  }
-#else
-  std::invoke(*static_cast<F*>(box), record);
-#endif
-}
-
-// An empty std::function or a null function pointer stands for "no
-// callback", as a null C callback does: calling it would only throw or crash.
-template <class F>
-struct IsStdFunction : std::false_type {};
-template <class Signature>
-struct IsStdFunction<std::function<Signature>> : std::true_type {};
-
-template <class F>
-bool isEmptyCallable(const F& callable) noexcept {
-  if constexpr (std::is_pointer_v<F> || std::is_member_pointer_v<F>) {
-    return callable == nullptr;
-  } else if constexpr (IsStdFunction<F>::value) {
-    return !callable;
-  } else {
-    return false;
-  }
-}
-
-// Copies the callable to the heap and runs registerWith(callback, box, free),
-// recording the library's outcome in status. The callable has been released
-// on every failure path and is owned by the library on success.
-template <class Callable, class Register>
-void registerCallable(Callable&& callable, Register&& registerWith, Status& status) noexcept {
-  using F = std::decay_t<Callable>;
-  static_assert(std::is_invocable_v<F&, const Record&>,
-                "a record callback must be callable with (const qxlog::Record&)");
-  if (isEmptyCallable(callable)) {
-    status.assign(registerWith(nullptr, nullptr, nullptr));
-    return;
-  }
-  F* box = nullptr;
-#if QX_LOG_HAS_EXCEPTIONS
-  try {
-    box = new F(std::forward<Callable>(callable));
-  } catch (const std::exception& e) {
-    status.fail(QX_LOG_RESULT_ERROR, e.what());
-    return;
-  } catch (...) {
-    status.fail(QX_LOG_RESULT_ERROR, "Unknown error");
-    return;
-  }
-#else
-  box = new (std::nothrow) F(std::forward<Callable>(callable));
-  if (box == nullptr) {
-    status.fail(QX_LOG_RESULT_ERROR, "Out of memory");
-    return;
-  }
-#endif
-  RegistrationWatch watch{box, false};
-  RegistrationWatch* outer = currentRegistration;  // a free function may register again
-  currentRegistration = &watch;
-  const int code = registerWith(&callRecordCallable<F>, static_cast<void*>(box), &freeCallable<F>);
-  currentRegistration = outer;
-  if (code != QX_LOG_RESULT_OK && !watch.freed) delete box;
-  status.assign(code);
-}
-
-inline std::string_view viewOf(const char* text, std::size_t length) noexcept {
-  return text != nullptr ? std::string_view(text, length) : std::string_view();
-}
-
-}  // namespace detail
+namespace qxlog {
 
 /* ================================================================== sinks */
 
@@ -564,7 +400,8 @@ class Logger {
     return detail::viewOf(text, length);
   }
 
-  /* --- the five inherited settings --- */
+  /* --- inherited settings: level, console output, output file, important
+   *     file, message callback --- */
 
   /** The effective level threshold. */
   Level level(Status& status) const noexcept {
@@ -593,9 +430,8 @@ class Logger {
   }
   void setRotatingOutputFile(std::string_view filename, const Rotation& rotation, Recursive recursive,
                              Status& status) const noexcept {
-    status.assign(QX_LOG_Logger_SetRotatingOutputFilename(handle_, filename.data(), filename.size(),
-                                                          rotation.maxSize, rotation.maxFiles,
-                                                          rotation.rotateOnOpen, flag(recursive)));
+    status.assign(QX_LOG_Logger_SetRotatingOutputFilename(handle_, filename.data(), filename.size(), rotation.maxSize,
+                                                          rotation.maxFiles, rotation.rotateOnOpen, flag(recursive)));
   }
   void clearOutputFile(Recursive recursive, Status& status) const noexcept {
     status.assign(QX_LOG_Logger_ClearOutputFilename(handle_, flag(recursive)));
@@ -603,8 +439,7 @@ class Logger {
 
   /** The important file receives warnings and worse. */
   void setImportantOutputFile(std::string_view filename, Recursive recursive, Status& status) const noexcept {
-    status.assign(
-        QX_LOG_Logger_SetImportantOutputFilename(handle_, filename.data(), filename.size(), flag(recursive)));
+    status.assign(QX_LOG_Logger_SetImportantOutputFilename(handle_, filename.data(), filename.size(), flag(recursive)));
   }
   void setImportantRotatingOutputFile(std::string_view filename, const Rotation& rotation, Recursive recursive,
                                       Status& status) const noexcept {
@@ -666,8 +501,7 @@ class Logger {
   /** Whether a record of level would pass; false for an empty Logger. */
   bool shouldLog(Level level) const noexcept {
     bool passes = false;
-    return QX_LOG_Logger_ShouldLog(handle_, static_cast<QX_LOG_LogLevel>(level), &passes) == QX_LOG_RESULT_OK &&
-           passes;
+    return QX_LOG_Logger_ShouldLog(handle_, static_cast<QX_LOG_LogLevel>(level), &passes) == QX_LOG_RESULT_OK && passes;
   }
 
   /** Logs message as it is (no formatting, braces included). Returns the C
@@ -695,10 +529,10 @@ class Logger {
     if (!shouldLog(level)) return QX_LOG_RESULT_OK;
     return logFormatted(level, format, fmt::make_format_args(a0, args...));
   }
-#  define QX_LOG_DEFINE_FORMATTING_LEVEL(method, value)                                              \
-    template <class A0, class... Args>                                                               \
-    void method(fmt::format_string<A0, Args...> format, A0&& a0, Args&&... args) const noexcept {    \
-      if (shouldLog(value)) logFormatted(value, format, fmt::make_format_args(a0, args...));         \
+#  define QX_LOG_DEFINE_FORMATTING_LEVEL(method, value)                                           \
+    template <class A0, class... Args>                                                            \
+    void method(fmt::format_string<A0, Args...> format, A0&& a0, Args&&... args) const noexcept { \
+      if (shouldLog(value)) logFormatted(value, format, fmt::make_format_args(a0, args...));      \
     }
   QX_LOG_DEFINE_FORMATTING_LEVEL(verbose, Level::Verbose)
   QX_LOG_DEFINE_FORMATTING_LEVEL(trace, Level::Trace)
@@ -886,8 +720,7 @@ class Subscription {
   /** Subscribes; either callback may be empty. With notifyExisting,
    *  onCreated is called at once for every living logger, the root first,
    *  parents before children. Guarded, needs init. */
-  static Subscription subscribe(Callback onCreated, Callback onRemoved, bool notifyExisting,
-                                Status& status) noexcept {
+  static Subscription subscribe(Callback onCreated, Callback onRemoved, bool notifyExisting, Status& status) noexcept {
     Subscription subscription;
     Callbacks* callbacks = nullptr;
 #if QX_LOG_HAS_EXCEPTIONS
@@ -998,22 +831,30 @@ inline void clearThreadName(std::uint64_t threadId, Status& status) noexcept {
 inline void clearCurrentThreadName(Status& status) noexcept { status.assign(QX_LOG_ClearCurrentThreadName()); }
 
 #if QX_LOG_HAS_EXCEPTIONS
-inline void init(std::string_view options = std::string_view()) { detail::check(QX_LOG_Init(options.data(), options.size())); }
-inline void deinit() { detail::check(QX_LOG_Deinit()); }
+inline void init(std::string_view options = std::string_view()) {
+  detail::orThrow([&](Status& s) { init(options, s); });
+}
+inline void deinit() {
+  detail::orThrow([](Status& s) { deinit(s); });
+}
 inline void configure(std::string_view options) {
-  detail::check(QX_LOG_Configure(options.data(), options.size()));
+  detail::orThrow([&](Status& s) { configure(options, s); });
 }
 inline void configureFromFile(std::string_view filename, Optional optional = Optional::No) {
-  detail::check(QX_LOG_ConfigureFromFile(filename.data(), filename.size(), optional == Optional::Yes));
+  detail::orThrow([&](Status& s) { configureFromFile(filename, optional, s); });
 }
 inline void setThreadName(std::uint64_t threadId, std::string_view name) {
-  detail::check(QX_LOG_SetThreadName(threadId, name.data(), name.size()));
+  detail::orThrow([&](Status& s) { setThreadName(threadId, name, s); });
 }
 inline void setCurrentThreadName(std::string_view name) {
-  detail::check(QX_LOG_SetCurrentThreadName(name.data(), name.size()));
+  detail::orThrow([&](Status& s) { setCurrentThreadName(name, s); });
 }
-inline void clearThreadName(std::uint64_t threadId) { detail::check(QX_LOG_ClearThreadName(threadId)); }
-inline void clearCurrentThreadName() { detail::check(QX_LOG_ClearCurrentThreadName()); }
+inline void clearThreadName(std::uint64_t threadId) {
+  detail::orThrow([&](Status& s) { clearThreadName(threadId, s); });
+}
+inline void clearCurrentThreadName() {
+  detail::orThrow([](Status& s) { clearCurrentThreadName(s); });
+}
 #endif
 
 /** One initialisation for the lifetime of a scope: initialises in the

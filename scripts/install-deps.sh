@@ -13,7 +13,6 @@ packages=(
 if [ "${1:-all}" = all ]; then
   packages+=(
     googletest libbenchmark-dev     # tests and benchmarks
-    libgtest-dev                    # the C++ client test builds against the installed GTest
     clang libclang-rt-14-dev        # the fuzz target
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64  # the Windows DLL and its tests
     abigail-tools                   # the ABI check

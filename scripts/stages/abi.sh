@@ -8,6 +8,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$root/build/linux-normal
 baseline=$root/abi/libQuorvixLog.abi
+. "$root/scripts/stages/require.sh"
+require abi abigail-tools abidw abidiff
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_SANITIZE= >/dev/null
@@ -23,6 +25,18 @@ if [ "${1:-}" = --update ]; then
     --no-corpus-path --no-comp-dir-path --no-show-locs --out-file "$baseline" "$library"
   echo "ABI baseline written to ${baseline#$root/}."
   exit 0
+fi
+
+# The public header is the one list of exports; the baseline is a snapshot
+# that --update writes. Functions in one and not the other are named first.
+header_functions=$(sort "$build/QuorvixLog.exports")
+baseline_functions=$(sed -n "s/^ *<elf-symbol name='\([A-Za-z0-9_]*\)' type='func-type'.*/\1/p" "$baseline" | sort)
+if [ "$header_functions" != "$baseline_functions" ]; then
+  { diff <(echo "$header_functions") <(echo "$baseline_functions") || true; } |
+    sed -n 's/^< /declared in include\/QuorvixLog.h, not in the baseline: /p; s/^> /in the baseline, not declared in include\/QuorvixLog.h: /p' >&2
+  echo "ABI check failed: the exports of the header differ from ${baseline#$root/}." >&2
+  echo "If the change is intended, run scripts/stages/abi.sh --update and commit the new baseline." >&2
+  exit 1
 fi
 
 status=0

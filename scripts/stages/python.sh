@@ -4,6 +4,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$root/build/linux-normal
+. "$root/scripts/stages/require.sh"
+require python python3-pytest /usr/bin/python3
+require_module python python3-pytest /usr/bin/python3 pytest
+require python lnav lnav
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_SANITIZE= \

@@ -11,4 +11,4 @@ foreach(_qx_example qx_example qx_levels_example qx_first_program_cpp)
 endforeach()
 add_test(NAME platform_dll_linkage
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/dll_linkage_check.sh ${QX_MINGW_OBJDUMP}
-    ${PROJECT_SOURCE_DIR}/include/QuorvixLog.h $<TARGET_FILE:QuorvixLog> ${_qx_client_files})
+    ${QX_EXPORT_LIST} $<TARGET_FILE:QuorvixLog> ${_qx_client_files})

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Checks how QuorvixLog.dll links, from its PE tables and the client programs'
 # code (Windows build only, run on the build machine):
-#   - the DLL exports exactly the QX_LOG_ functions of the public header;
+#   - the DLL exports exactly the functions of the export list (read from the
+#     public header at configure time);
 #   - the DLL and the client programs import system DLLs only (the runtime is
 #     linked in statically), the clients QuorvixLog.dll besides;
 #   - the clients call the exports through the import table, as declared with
 #     __declspec(dllimport), not through linker-made jump stubs (which they
 #     would get if the header had taken them for the library itself).
-# usage: dll_linkage_check.sh <objdump> <QuorvixLog.h> <QuorvixLog.dll> <client.exe>...
+# usage: dll_linkage_check.sh <objdump> <export list> <QuorvixLog.dll> <client.exe>...
 set -uo pipefail
-objdump=$1 header=$2 dll=$3
+objdump=$1 export_list=$2 dll=$3
 shift 3
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -18,9 +19,8 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 # libwinpthread-1.dll, ...) would have to be shipped with the DLL.
 system_dll='^(kernel32|msvcrt|ntdll|advapi32|user32|ws2_32|shell32|ole32|bcrypt|api-ms-win-[a-z0-9-]+)\.dll$'
 
-declared=$(grep -oE '^QX_LOG_API[^(]*[^A-Za-z0-9_](QX_LOG_[A-Za-z0-9_]+)\(' "$header" |
-  grep -oE 'QX_LOG_[A-Za-z0-9_]+\($' | tr -d '(' | sort -u)
-[ "$(wc -l <<<"$declared")" -ge 40 ] || fail "could not read the exported functions from $header"
+declared=$(sort -u "$export_list")
+[ -n "$declared" ] || fail "the export list $export_list is empty"
 
 imports_of() { "$objdump" -p "$1" | sed -n 's/^\s*DLL Name: //p'; }
 

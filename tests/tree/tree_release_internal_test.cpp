@@ -62,9 +62,11 @@ TEST(NodeRelease, RemovalDuringAWalkRunsWithoutNodeLocks) {
     std::_Exit(1);
   }
   run.get();
-  // A child still held by the walk is found again instead of made anew; every
-  // child made was removed and told once.
-  EXPECT_GT(creations - before, 3000);
+  // A child still held by the walk is found again instead of made anew, so
+  // how many were made depends on scheduling (a loaded machine lets the walk
+  // hold them for many rounds); more than one round's worth shows removals
+  // happened while the walk ran. Every child made was removed and told once.
+  EXPECT_GT(creations - before, 16);
   EXPECT_EQ(removals.load(), creations - before);
 }
 

@@ -1,5 +1,5 @@
-// The five inherited settings: set, clear, recursion, push and what reaches
-// the sinks afterwards.
+// The inherited settings (level, console output, output file, important file,
+// message callback): set, clear, recursion, push and what reaches the sinks afterwards.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

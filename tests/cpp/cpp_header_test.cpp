@@ -1,4 +1,4 @@
-// A C++ client of the installed package, through QuorvixLog.hpp only.
+// The C++ header, used as a client uses it: through QuorvixLog.hpp only.
 #include <fmt/format.h>
 
 #include <QuorvixLog.hpp>
@@ -218,8 +218,8 @@ TEST(Errors, CodesWithoutAMessageDoNotRepeatAnOlderText) {
 TEST(Loggers, HandlesAreSharedAndReleasedWhenTheLastOwnerDies) {
   qxlog::init();
   std::vector<std::string> removed;
-  qxlog::Subscription subscription = qxlog::Subscription::subscribe(
-      nullptr, [&removed](std::string_view name) { removed.emplace_back(name); });
+  qxlog::Subscription subscription =
+      qxlog::Subscription::subscribe(nullptr, [&removed](std::string_view name) { removed.emplace_back(name); });
   {
     Logger a = Logger::getOrCreate("h/one");
     Logger b = Logger::getOrCreate("/h/one");
