@@ -2,6 +2,7 @@
 // the option language. Includes nothing else of the library.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -29,6 +30,21 @@ struct LevelName {
   std::string_view name;  // static, NUL-terminated
   LogLevel value;
 };
+
+// Primary names in level order, then off, then the aliases.
+inline constexpr std::array<LevelName, 11> levelTable{{
+    {"verbose", Level::Verbose},
+    {"trace", Level::Trace},
+    {"debug", Level::Debug},
+    {"info", Level::Info},
+    {"warning", Level::Warning},
+    {"error", Level::Error},
+    {"critical", Level::Critical},
+    {"meta", Level::Meta},
+    {"off", Level::Off},
+    {"all", Level::Verbose},
+    {"important", Level::Warning},
+}};
 
 // Case-insensitive (ASCII) whole-word lookup; the first matching entry wins.
 std::optional<LogLevel> levelFromName(std::string_view name) noexcept;

@@ -1,7 +1,9 @@
 // The library's one line format.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <string_view>
 
 namespace spdlog {
 class formatter;
@@ -13,5 +15,10 @@ namespace QuorvixLog {
 // each line ending in CR LF. "%P" prints the cached process id: the same bytes
 // as spdlog's own flag, without a system call per line.
 std::unique_ptr<spdlog::formatter> makeDefaultFormatter();
+
+// The bytes of one info line of this process and thread with an empty message
+// for the logger of that fully qualified name: about the least a record of
+// that logger takes in a file.
+std::size_t emptyLineLength(std::string_view loggerName);
 
 }  // namespace QuorvixLog
