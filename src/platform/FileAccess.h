@@ -25,9 +25,18 @@ std::filesystem::path absolutePath(const std::filesystem::path& path);
 // std::filesystem::filesystem_error for the operation "exists".
 bool pathExists(const std::filesystem::path& path);
 
-// Makes every missing folder on the way to the file (not the file). Throws
-// std::filesystem::filesystem_error ("create_directories") when one cannot be
-// made.
+// The path in the form the system opens whatever its length, for handing to
+// file system calls (not for showing). On Windows a path whose absolute form
+// has MAX_PATH - 12 characters or more (the limit for folders) becomes that
+// absolute form as an extended-length path ("\\?\C:\..." or
+// "\\?\UNC\server\..."); shorter ones, and those already in a "\\?\"
+// or "\\.\" form, come back as they are. Elsewhere the path is returned
+// unchanged. Throws std::filesystem::filesystem_error ("absolute").
+std::filesystem::path extendedLengthPath(const std::filesystem::path& path);
+
+// Makes every missing folder on the way to the file (not the file), long and
+// extended-length paths included. Throws std::filesystem::filesystem_error
+// ("create_directories") when one cannot be made.
 void createParentDirectories(const std::filesystem::path& file);
 
 enum class ReadResult { Read, OpenFailed, ReadFailed };

@@ -1,6 +1,7 @@
 #include "tree/FileSinks.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -9,6 +10,7 @@
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 
+#include "platform/FileAccess.h"
 #include "tree/SpdlogLevel.h"
 #include "tree/TreeHooks.h"
 
@@ -20,6 +22,15 @@ struct FileSinkCache {
   std::unordered_map<std::string, std::weak_ptr<spdlog::sinks::sink>> entries;
 };
 
+// A folder that cannot be made makes the open fail, and the sink reports
+// that failure with the file's name.
+void makeParentFoldersIfPossible(const std::filesystem::path& path) {
+  try {
+    Platform::createParentDirectories(path);
+  } catch (const std::filesystem::filesystem_error&) {
+  }
+}
+
 // The cache mutex stays held while the sink opens its file and runs the
 // after-open handler, so that two requests for one name open it only once.
 template <typename MakeSink>
@@ -27,7 +38,12 @@ SinkPtr cachedSink(FileSinkCache& cache, std::string_view filename, MakeSink mak
   std::lock_guard<std::mutex> lock(cache.mutex);
   auto& entry = cache.entries[std::string(filename)];
   if (auto living = entry.lock()) return living;
-  SinkPtr sink = makeSink(std::string(filename));
+  // The name reaches the system as a path (wide on Windows), in the form that
+  // opens whatever its length, with its folders made beforehand: spdlog's own
+  // folder making cannot take extended-length paths apart.
+  const std::filesystem::path path = Platform::extendedLengthPath(Platform::pathFromNarrow(filename));
+  makeParentFoldersIfPossible(path);
+  SinkPtr sink = makeSink(path.native());
   entry = sink;
   return sink;
 }
@@ -57,7 +73,7 @@ void makeImportant(spdlog::sinks::sink& sink) { sink.set_level(spdlogLevel(Level
 
 SinkPtr getFileSink(std::string_view filename) {
   static FileSinkCache cache;
-  return cachedSink(cache, filename, [](const std::string& name) {
+  return cachedSink(cache, filename, [](const spdlog::filename_t& name) {
     return std::make_shared<spdlog::sinks::basic_file_sink_mt>(name, false, outputFileHandlers());
   });
 }
@@ -65,7 +81,7 @@ SinkPtr getFileSink(std::string_view filename) {
 SinkPtr getRotatingFileSink(std::string_view filename, std::uint64_t maxSize, std::uint64_t maxFiles,
                             bool rotateOnOpen) {
   static FileSinkCache cache;
-  return cachedSink(cache, filename, [&](const std::string& name) {
+  return cachedSink(cache, filename, [&](const spdlog::filename_t& name) {
     return std::make_shared<spdlog::sinks::rotating_file_sink_mt>(name, rotatingSizeArgument(maxSize),
                                                                   rotatingSizeArgument(maxFiles), rotateOnOpen,
                                                                   outputFileHandlers());
@@ -74,7 +90,7 @@ SinkPtr getRotatingFileSink(std::string_view filename, std::uint64_t maxSize, st
 
 SinkPtr getImportantFileSink(std::string_view filename) {
   static FileSinkCache cache;
-  return cachedSink(cache, filename, [](const std::string& name) {
+  return cachedSink(cache, filename, [](const spdlog::filename_t& name) {
     auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(name, false);
     makeImportant(*sink);
     return sink;
@@ -84,7 +100,7 @@ SinkPtr getImportantFileSink(std::string_view filename) {
 SinkPtr getImportantRotatingFileSink(std::string_view filename, std::uint64_t maxSize, std::uint64_t maxFiles,
                                      bool rotateOnOpen) {
   static FileSinkCache cache;
-  return cachedSink(cache, filename, [&](const std::string& name) {
+  return cachedSink(cache, filename, [&](const spdlog::filename_t& name) {
     auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(name, rotatingSizeArgument(maxSize),
                                                                        rotatingSizeArgument(maxFiles), rotateOnOpen);
     makeImportant(*sink);
