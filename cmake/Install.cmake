@@ -37,3 +37,23 @@ file(RELATIVE_PATH QX_PC_TO_PREFIX /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root
 string(REGEX REPLACE "/$" "" QX_PC_TO_PREFIX "${QX_PC_TO_PREFIX}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/quorvixlog.pc.in ${CMAKE_BINARY_DIR}/quorvixlog.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/quorvixlog.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The Python package, where Debian's python3 finds it for the /usr prefix
+# (other prefixes: set QX_PYTHON_INSTALL_DIR or PYTHONPATH). It finds the
+# library by the relative way from its own folder written beside it.
+set(QX_PYTHON_INSTALL_DIR "lib/python3/dist-packages" CACHE STRING
+  "Folder below the prefix that receives the Python package quorvixlog")
+if(WIN32)
+  set(QX_LIBRARY_INSTALL_DIR ${CMAKE_INSTALL_BINDIR})
+else()
+  set(QX_LIBRARY_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR})
+endif()
+file(RELATIVE_PATH QX_PACKAGE_TO_LIBRARY /root/${QX_PYTHON_INSTALL_DIR}/quorvixlog /root/${QX_LIBRARY_INSTALL_DIR})
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/python/_install_location.py
+  CONTENT "# Written by cmake --install: the library's folder, relative to this one.\nLIBRARY_DIR = \"${QX_PACKAGE_TO_LIBRARY}\"\n")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/quorvixlog DESTINATION ${QX_PYTHON_INSTALL_DIR}
+  FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
+install(FILES ${CMAKE_BINARY_DIR}/python/_install_location.py DESTINATION ${QX_PYTHON_INSTALL_DIR}/quorvixlog)
+
+# The lnav format for the library's log files.
+install(FILES ${PROJECT_SOURCE_DIR}/share/lnav/quorvixlog.json DESTINATION ${CMAKE_INSTALL_DATADIR}/lnav)

@@ -18,6 +18,7 @@ if [ "${1:-all}" = all ]; then
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64  # the Windows DLL and its tests
     abigail-tools                   # the ABI check
     python3                         # the include-graph check
+    python3-pytest lnav             # the Python package and lnav format tests
   )
 fi
 

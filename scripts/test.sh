@@ -16,6 +16,7 @@ stage() {
 stage "$here/install-deps.sh" all
 stage "$here/stages/linux.sh" normal
 stage "$here/stages/abi.sh"
+stage "$here/stages/python.sh"
 stage "$here/stages/linux.sh" address
 stage "$here/stages/linux.sh" thread
 if [ -x "$here/stages/windows.sh" ]; then stage "$here/stages/windows.sh"; fi
