@@ -7,6 +7,7 @@
 #include "config/ConfigFileReader.h"
 #include "config/ConfiguredSettings.h"
 #include "config/OptionParser.h"
+#include "files/Flusher.h"
 #include "interface/ErrorBoundary.h"
 #include "interface/LibraryState.h"
 #include "tree/LoggerImpl.h"
@@ -57,7 +58,12 @@ int deinitializeLibrary(LibraryState& state) {
     return failWithMessage(QX_LOG_RESULT_NOT_INITIALIZED,
                            "QX_LOG_Deinit() should only be called after a successful QX_LOG_Init()");
   }
-  if (--state.initCount > 0 || state.loggerHandles.empty()) return QX_LOG_RESULT_OK;
+  if (--state.initCount > 0) return QX_LOG_RESULT_OK;
+  if (state.loggerHandles.empty()) {
+    // Its thread must not outlive the last user (a DLL may be freed next).
+    Files::stopFlusher();
+    return QX_LOG_RESULT_OK;
+  }
   // Still initialised, whatever happens while the report is written.
   state.initCount = 1;
   getRootLogger()->logMessage(

@@ -84,6 +84,8 @@ TEST(LibraryUnload, UnloadsWithSubscriptionsAndLoggersStillRegistered) {
 }
 
 #ifdef _WIN32
+using InitWithVersionCheck = int (*)(std::uint32_t, std::uint32_t, std::uint32_t, const char*, std::size_t);
+using Deinit = int (*)();
 using SetOutputFilename = int (*)(void*, const char*, std::size_t, bool);
 using Log = int (*)(void*, std::int32_t, const char*, std::size_t);
 using Free = int (*)(void*);
@@ -114,7 +116,8 @@ ProcessResources processResources() {
 
 // A plug-in host loads the library, logs to a file and unloads it, over and
 // over: nothing may pile up. Each cycle used to leave four handles, a TLS
-// slot (the process died when they ran out) and about 12 KiB.
+// slot (the process died when they ran out) and about 12 KiB. The last
+// QX_LOG_Deinit stops the file flusher, which otherwise keeps the DLL loaded.
 TEST(LibraryUnload, LoadAndUnloadCyclesLeaveNothingBehind) {
   constexpr int warmUp = 20;
   constexpr int cycles = 2000;
@@ -125,25 +128,31 @@ TEST(LibraryUnload, LoadAndUnloadCyclesLeaveNothingBehind) {
     if (cycle == warmUp) before = processResources();
     void* library = load();
     ASSERT_NE(library, nullptr) << QX_TEST_LIBRARY;
+    auto init = reinterpret_cast<InitWithVersionCheck>(symbol(library, "QX_LOG_InitWithVersionCheck"));
+    auto deinit = reinterpret_cast<Deinit>(symbol(library, "QX_LOG_Deinit"));
     auto getOrCreate = reinterpret_cast<GetOrCreate>(symbol(library, "QX_LOG_Logger_GetOrCreate"));
     auto setOutput = reinterpret_cast<SetOutputFilename>(symbol(library, "QX_LOG_Logger_SetOutputFilename"));
     auto log = reinterpret_cast<Log>(symbol(library, "QX_LOG_Logger_Log"));
     auto release = reinterpret_cast<Free>(symbol(library, "QX_LOG_Logger_Free"));
+    ASSERT_EQ(init(2, 8, 1, nullptr, 0), 0);
     void* logger = nullptr;
     ASSERT_EQ(getOrCreate("plug-in", 7, &logger), 0);
     ASSERT_EQ(setOutput(logger, file.data(), file.size(), false), 0);
     ASSERT_EQ(log(logger, 5, "cycle", 5), 0);
     ASSERT_EQ(release(logger), 0);
+    ASSERT_EQ(deinit(), 0);
     ASSERT_TRUE(unload(library));
+    ASSERT_FALSE(stillLoaded()) << "cycle " << cycle;
   }
   const ProcessResources after = processResources();
   EXPECT_LE(after.handleCount, before.handleCount + 4);
   EXPECT_LE(after.freshHandle, before.freshHandle + 4);
   EXPECT_LE(after.freshTlsSlot, before.freshTlsSlot + 2);
-  // About half a kilobyte a cycle stays: the thread runtime's lock of its
-  // key table, which nothing outside it can reach. The emergency exception
-  // pool alone, left behind, showed as 4 KiB a cycle.
-  EXPECT_LT(after.committedBytes, before.committedBytes + cycles * std::size_t{2048})
+  // About a kilobyte a cycle stays, inside the thread runtime where nothing
+  // outside it can reach: the lock of its key table, and the parked state of
+  // the ended flusher thread. The emergency exception pool alone, left
+  // behind, showed as 4 KiB a cycle.
+  EXPECT_LT(after.committedBytes, before.committedBytes + cycles * std::size_t{3072})
       << (static_cast<double>(after.committedBytes) - static_cast<double>(before.committedBytes)) / cycles
       << " bytes a cycle";
 }

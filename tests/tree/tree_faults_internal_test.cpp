@@ -75,8 +75,8 @@ TEST(FileFaults, FailedRecursiveSetStillClearsTheSubtreesOwnFiles) {
 }
 
 // base.ext cannot be renamed to base.1.ext (a non-empty directory holds that
-// name). spdlog reports the rename, empties base.ext and goes on writing
-// there; the sink before it in the node still receives every record.
+// name). The rename is reported and base.ext keeps every line; the sink
+// before it in the node still receives every record.
 TEST(FileFaults, FailedRotationIsReportedAndLoggingGoesOn) {
   qxtest::TempDir dir;
   const std::string path = dir.file("app.log");
@@ -91,7 +91,7 @@ TEST(FileFaults, FailedRotationIsReportedAndLoggingGoesOn) {
   const std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(errors, HasSubstr("[/r] {rotating_file_sink: failed renaming " + path + " to " + dir.file("app.1.log")));
   EXPECT_THAT(received, ElementsAre("line 1", "line 2", "line 3", "line 4"));
-  EXPECT_THAT(messagesIn(path), ElementsAre("line 4"));
+  EXPECT_THAT(messagesIn(path), ElementsAre("line 1", "line 2", "line 3", "line 4"));
   EXPECT_EQ(qxtest::readFile(dir.file("app.1.log/keep")), "x");
 }
 

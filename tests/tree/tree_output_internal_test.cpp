@@ -136,14 +136,21 @@ TEST_F(Output, LevelTestDecidesWhatReachesTheSinks) {
   EXPECT_THAT(received, ElementsAre("/n: meta passes critical"));
 }
 
-TEST_F(Output, MetaRecordsFlushCriticalOnesNeedNot) {
+// Each record of warning or above is in the file when the call returns,
+// with everything logged before it.
+TEST_F(Output, WarningsAndWorseReachTheFileAtOnce) {
   const std::string path = dir.file("flush.log");
   const auto node = getOrCreateLogger("n");
   node->setOutputFilename(path, false);
-  node->logMessage(Level::Critical, "critical");
-  EXPECT_EQ(qxtest::readFile(path), "");
-  node->logMessage(Level::Meta, "meta");
-  EXPECT_THAT(messagesIn(path), ElementsAre("critical", "meta"));
+  std::vector<std::string> expected;
+  for (const LogLevel level : {Level::Warning, Level::Error, Level::Critical, Level::Meta}) {
+    const std::string before = "info before " + std::to_string(level);
+    const std::string urgent = "level " + std::to_string(level);
+    node->logMessage(Level::Info, before);
+    node->logMessage(level, urgent);
+    expected.insert(expected.end(), {before, urgent});
+    EXPECT_EQ(messagesIn(path), expected);
+  }
 }
 
 TEST_F(Output, NodesNamingOneFileShareOneSinkOpenedOnce) {
@@ -164,9 +171,10 @@ TEST_F(Output, NodesNamingOneFileShareOneSinkOpenedOnce) {
   EXPECT_THAT(messagesIn(path), ElementsAre("HEADER", "a1", "b1", "a2"));
 }
 
-// Each pair of requests names one file in two ways the caches keep apart;
-// each gives a sink of its own, so each output file runs the header once.
-TEST_F(Output, DifferentKindsAndSpellingsGiveSeparateSinks) {
+// Spellings of one file give one sink (no second header); the kinds keep
+// sinks of their own over the one writer, and an output file among them
+// writes the header when it comes.
+TEST_F(Output, SpellingsShareOneSinkKindsShareTheWriter) {
   const std::string path = dir.file("one.log");
   const std::string otherSpelling = (dir.path() / "." / "one.log").string();
   const auto a = getOrCreateLogger("a");
@@ -177,7 +185,7 @@ TEST_F(Output, DifferentKindsAndSpellingsGiveSeparateSinks) {
   b->setRotatingOutputFilename(path, 1 << 20, 3, false, false);
   c->setOutputFilename(otherSpelling, false);
   d->setImportantOutputFilename(path, false);  // important files get no header
-  EXPECT_EQ(headerCalls(), 3);
+  EXPECT_EQ(headerCalls(), 2);
   for (const auto& node : {a, b, c, d}) node->logMessage(Level::Meta, std::string(node->name()));
   EXPECT_THAT(messagesIn(path), ::testing::UnorderedElementsAre("a", "b", "c", "d"));
 }

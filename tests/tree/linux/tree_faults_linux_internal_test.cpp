@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
+#include "files/LogFile.h"
 #include "tree/SpdCallbackSink.h"
 #include "support/TempDir.h"
 #include "tree/LogLines.h"
@@ -34,7 +37,7 @@ TEST(FileFaultsLinux, WritesThatFailAreReportedAndLoggingGoesOn) {
 
   ::testing::internal::CaptureStderr();
   const std::string big(1000, 'x');
-  constexpr int count = 40;
+  constexpr int count = 100;  // more than a file's buffer holds
   for (int i = 0; i < count; ++i) {
     node->logMessage(Level::Info, big);
     other->logMessage(Level::Info, std::to_string(i));
@@ -59,10 +62,10 @@ TEST(FileFaultsLinux, FailedFlushOfAMetaRecordIsReported) {
   EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("[/full] {Failed flush to file /dev/full"));
 }
 
-// The open files live on without a name; a file named again after it was
-// dropped is made afresh, directories included, and a rotating sink makes
-// it again at its next rotation.
-TEST(FileFaultsLinux, RemovedLogDirectoryComesBackWhenTheFileIsOpenedAgain) {
+// The folder goes while both files are open. At the first write-out after
+// the writers' next look at the names, files and folder are made again and
+// the lines land there, none in the removed files.
+TEST(FileFaultsLinux, RemovedLogDirectoryComesBackAtTheNextWriteOut) {
   qxtest::TempDir dir;
   const std::string plain = dir.file("logs/plain.log");
   const std::string rotating = dir.file("logs/rot.log");
@@ -71,16 +74,18 @@ TEST(FileFaultsLinux, RemovedLogDirectoryComesBackWhenTheFileIsOpenedAgain) {
   a->setOutputFilename(plain, false);
   b->setRotatingOutputFilename(rotating, 150, 2, false, false);
   a->logMessage(Level::Meta, "before");
+  b->logMessage(Level::Meta, "rot before");
   std::filesystem::remove_all(dir.file("logs"));
+  std::this_thread::sleep_for(Files::LogFile::identityCheckInterval + std::chrono::milliseconds(50));
   ::testing::internal::CaptureStderr();
-  a->logMessage(Level::Meta, "into the removed file");
+  a->logMessage(Level::Meta, "into the new file");
   for (int i = 1; i <= 3; ++i) b->logMessage(Level::Meta, "rot " + std::to_string(i));
-  a->clearOutputFilename(false);
-  a->setOutputFilename(plain, false);
-  a->logMessage(Level::Meta, "after");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  EXPECT_THAT(messagesIn(plain), ElementsAre("after"));
-  EXPECT_THAT(messagesIn(rotating), ElementsAre("rot 3"));
+  EXPECT_THAT(messagesIn(plain), ElementsAre("into the new file"));
+  std::vector<std::string> rotated;
+  for (const char* name : {"logs/rot.2.log", "logs/rot.1.log", "logs/rot.log"})
+    for (const auto& message : messagesIn(dir.file(name))) rotated.push_back(message);
+  EXPECT_THAT(rotated, ElementsAre("rot 1", "rot 2", "rot 3"));
 }
 
 }  // namespace

@@ -1,0 +1,189 @@
+#include "files/Flusher.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <spdlog/details/periodic_worker.h>
+
+#include "files/LogFile.h"
+#include "platform/ForkHandlers.h"
+#include "platform/ModulePin.h"
+
+namespace QuorvixLog::Files {
+namespace {
+
+constexpr std::chrono::seconds flushInterval{1};
+
+// Made with the first file and, on Linux, deleted at unload once no file is
+// left (LeakSanitizer sees an unloaded library's objects as leaks); a file
+// that leaves later finds a fresh, empty state.
+//
+// Lock order: workerMutex, then listMutex, then the sinks' locks, then the
+// files' locks. A record holds a sink's and a file's lock and may want the
+// worker started: it only tries workerMutex, never waits for it.
+struct FlusherState {
+  std::mutex workerMutex;
+  std::unique_ptr<spdlog::details::periodic_worker> worker;
+  // A forked child's copy of the parent's worker, whose thread is not in the
+  // child: kept (not destroyed, not joined) and reachable.
+  std::vector<std::unique_ptr<spdlog::details::periodic_worker>> abandoned;
+  std::atomic<bool> running{false};
+  bool pinned = false;
+
+  std::mutex listMutex;
+  bool forkHandlersRegistered = false;
+  std::vector<LogFile*> files;
+  std::vector<std::mutex*> sinkLocks;
+};
+
+std::atomic<FlusherState*> currentFlusherState{nullptr};
+
+FlusherState& flusherState() {
+  FlusherState* state = currentFlusherState.load(std::memory_order_acquire);
+  if (state != nullptr) return *state;
+  auto fresh = std::make_unique<FlusherState>();
+  if (currentFlusherState.compare_exchange_strong(state, fresh.get(), std::memory_order_acq_rel))
+    return *fresh.release();
+  return *state;
+}
+
+// Only where nothing refers to the state any more. A forked child's copies
+// of its parent's workers are given up, never destroyed: their threads are
+// not in this process.
+void deleteFlusherStateIfUnused(FlusherState& state) {
+  {
+    std::lock_guard<std::mutex> lock(state.listMutex);
+    if (!state.files.empty() || !state.sinkLocks.empty()) return;
+  }
+  for (auto& worker : state.abandoned) static_cast<void>(worker.release());
+  currentFlusherState.store(nullptr, std::memory_order_release);
+  delete &state;
+}
+
+void flushEveryFile() {
+  FlusherState& state = flusherState();
+  std::lock_guard<std::mutex> lock(state.listMutex);
+  for (LogFile* file : state.files) file->flushInBackground();
+}
+
+// Around fork every lock of the way of a record through a file sink is
+// held, so the child finds them free whatever its other threads were doing.
+void holdEverythingBeforeFork() {
+  FlusherState& state = flusherState();
+  state.workerMutex.lock();
+  state.listMutex.lock();
+  for (std::mutex* sinkLock : state.sinkLocks) sinkLock->lock();
+  for (LogFile* file : state.files) file->holdForFork();
+}
+
+void releaseEverything(bool inChild) {
+  FlusherState& state = flusherState();
+  for (LogFile* file : state.files) file->releaseAfterFork(inChild);
+  for (std::mutex* sinkLock : state.sinkLocks) sinkLock->unlock();
+  state.listMutex.unlock();
+  state.workerMutex.unlock();
+}
+
+void releaseEverythingInParent() { releaseEverything(false); }
+
+void releaseEverythingInChild() {
+  FlusherState& state = flusherState();
+  if (state.worker) state.abandoned.push_back(std::move(state.worker));
+  state.running.store(false);
+  releaseEverything(true);
+}
+
+std::unique_ptr<spdlog::details::periodic_worker> takeWorker(FlusherState& state) {
+  std::lock_guard<std::mutex> lock(state.workerMutex);
+  state.running.store(false);
+  return std::move(state.worker);
+}
+
+void startWorker(FlusherState& state) {
+  state.pinned = Platform::pinOwnModule();
+  state.worker = std::make_unique<spdlog::details::periodic_worker>(flushEveryFile, flushInterval);
+  state.running.store(true, std::memory_order_release);
+}
+
+// Unload and exit: the thread stops before the code goes, then whatever is
+// buffered is written out where no other thread holds the file.
+struct FlusherStopAtUnload {
+  ~FlusherStopAtUnload() {
+    FlusherState& state = flusherState();
+    // A pinned module is unloaded only at process exit, where Windows has
+    // ended the thread already: joining or locking could wait forever.
+    if (state.pinned) return;
+    takeWorker(state).reset();
+    {
+      std::unique_lock<std::mutex> lock(state.listMutex, std::try_to_lock);
+      if (!lock.owns_lock()) return;
+      for (LogFile* file : state.files) file->flushAtExit();
+    }
+    deleteFlusherStateIfUnused(state);
+  }
+};
+FlusherStopAtUnload flusherStopAtUnload;
+
+template <typename T>
+void eraseFrom(std::vector<T*>& list, T* item) {
+  list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+}  // namespace
+
+// The handlers are in place before any line of any file exists, so no fork
+// can find a file's or a sink's lock taken without them.
+void registerWithFlusher(LogFile& file) {
+  FlusherState& state = flusherState();
+  std::lock_guard<std::mutex> lock(state.listMutex);
+  if (!state.forkHandlersRegistered) {
+    Platform::registerForkHandlers(holdEverythingBeforeFork, releaseEverythingInParent, releaseEverythingInChild);
+    state.forkHandlersRegistered = true;
+  }
+  state.files.push_back(&file);
+}
+
+void unregisterFromFlusher(LogFile& file) noexcept {
+  FlusherState& state = flusherState();
+  std::lock_guard<std::mutex> lock(state.listMutex);
+  eraseFrom(state.files, &file);
+}
+
+void registerSinkLock(std::mutex& sinkLock) {
+  FlusherState& state = flusherState();
+  std::lock_guard<std::mutex> lock(state.listMutex);
+  state.sinkLocks.push_back(&sinkLock);
+}
+
+void unregisterSinkLock(std::mutex& sinkLock) noexcept {
+  FlusherState& state = flusherState();
+  std::lock_guard<std::mutex> lock(state.listMutex);
+  eraseFrom(state.sinkLocks, &sinkLock);
+}
+
+void ensureFlusherRunning() {
+  FlusherState& state = flusherState();
+  if (state.running.load(std::memory_order_acquire)) return;
+  std::unique_lock<std::mutex> lock(state.workerMutex, std::try_to_lock);
+  // Whoever holds it starts the worker or forks; a later record tries again.
+  if (!lock.owns_lock() || state.running.load(std::memory_order_relaxed)) return;
+  startWorker(state);
+}
+
+void stopFlusher() noexcept {
+  FlusherState& state = flusherState();
+  // Destroyed outside the lock: the worker's last round may be waiting for it.
+  takeWorker(state).reset();
+  flushEveryFile();
+  std::lock_guard<std::mutex> lock(state.workerMutex);
+  if (!state.running.load() && state.pinned) {
+    Platform::unpinOwnModule();
+    state.pinned = false;
+  }
+}
+
+}  // namespace QuorvixLog::Files

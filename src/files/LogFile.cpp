@@ -1,0 +1,252 @@
+#include "files/LogFile.h"
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+#include <spdlog/common.h>
+
+#include "files/Flusher.h"
+#include "files/RotationNames.h"
+#include "platform/FileAccess.h"
+
+namespace QuorvixLog::Files {
+namespace {
+
+std::string withErrno(const std::string& text, int error) { return spdlog::spdlog_ex(text, error).what(); }
+
+std::string withCode(const std::string& text, const std::error_code& code) { return text + ": " + code.message(); }
+
+}  // namespace
+
+void checkRotationPolicy(const RotationPolicy& policy) {
+  if (policy.maxSize == 0) throw spdlog::spdlog_ex("rotating sink constructor: max_size arg cannot be zero");
+  if (policy.maxFiles > 200000) throw spdlog::spdlog_ex("rotating sink constructor: max_files arg cannot exceed 200000");
+}
+
+LogFile::LogFile(std::string displayName, std::filesystem::path path, std::optional<RotationPolicy> rotation,
+                 HeaderSource header)
+    : displayName_(std::move(displayName)),
+      path_(std::move(path)),
+      rotation_(rotation),
+      header_(header),
+      headerUsers_(header != nullptr ? 1 : 0) {
+  if (rotation_) checkRotationPolicy(*rotation_);
+  buffer_.reserve(bufferCapacity);
+  if (rotation_) rotateAbove_ = rotation_->maxSize;
+  openFile(false);
+  const bool heldContent = size_ > 0;
+  if (handle_.isOpen()) writeHeader();
+  if (handle_.isOpen() && rotation_ && rotation_->rotateOnOpen && heldContent) rotate();
+  throwReported();
+  registerWithFlusher(*this);
+}
+
+LogFile::~LogFile() {
+  unregisterFromFlusher(*this);
+  std::lock_guard<std::mutex> lock(mutex_);
+  writeOut("Failed flush to file ");
+}
+
+void LogFile::append(std::string_view lines, bool urgent) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    rotateIfDue(lines.size());
+    if (buffer_.size() + lines.size() > bufferCapacity) {
+      writeOut("Failed writing to file ");
+      // Only a file that cannot be opened leaves bytes behind: they are given
+      // up so that memory stays bounded.
+      if (!buffer_.empty()) drop(buffer_.size());
+      buffer_.clear();
+    }
+    size_ += lines.size();
+    if (lines.size() <= bufferCapacity)
+      buffer_.append(lines);
+    else if (handle_.isOpen())
+      writeToFile(lines.data(), lines.size(), "Failed writing to file ");  // alone, still in one piece
+    else
+      drop(lines.size());
+    if (urgent) writeOut("Failed flush to file ");
+    throwReported();
+  }
+  ensureFlusherRunning();
+}
+
+void LogFile::flush() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  writeOut("Failed flush to file ");
+  throwReported();
+}
+
+void LogFile::addHeaderUser(HeaderSource source) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (headerUsers_++ == 0) header_ = source;
+  // The new user sees the file as newly opened: what others buffered first,
+  // then the header.
+  writeOut("Failed writing to file ");
+  if (handle_.isOpen()) writeHeader();
+}
+
+void LogFile::removeHeaderUser() noexcept {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (headerUsers_ > 0 && --headerUsers_ == 0) header_ = nullptr;
+}
+
+void LogFile::flushInBackground() noexcept {
+  std::lock_guard<std::mutex> lock(mutex_);
+  writeOut("Failed flush to file ");
+}
+
+void LogFile::holdForFork() noexcept { mutex_.lock(); }
+
+// The parent writes its buffered lines; the child must not write them again.
+void LogFile::releaseAfterFork(bool inChild) noexcept {
+  if (inChild) {
+    size_ -= buffer_.size();
+    buffer_.clear();
+  }
+  mutex_.unlock();
+}
+
+void LogFile::flushAtExit() noexcept {
+  std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+  if (!lock.owns_lock() || buffer_.empty() || !handle_.isOpen()) return;
+  writeToFile(buffer_.data(), buffer_.size(), "Failed flush to file ");
+  buffer_.clear();
+}
+
+// Called with the lock held (or before the file is shared). A reopen makes
+// the folders again and writes the header at the top of the new file.
+void LogFile::openFile(bool withHeader) {
+  handle_.close();
+  lastIdentityCheck_ = Clock::now();
+  try {
+    Platform::createParentDirectories(path_);
+  } catch (const std::exception&) {
+    // The open below fails as well and says why.
+  }
+  const int error = handle_.open(path_);
+  if (error != 0) {
+    report(withErrno("Failed opening file " + displayName_ + " for writing", error));
+    return;
+  }
+  identity_ = handle_.identity();
+  size_ = handle_.size() + buffer_.size();
+  if (withHeader) writeHeader();
+}
+
+void LogFile::writeHeader() {
+  if (header_ == nullptr) return;
+  std::string text;
+  try {
+    text = header_();
+  } catch (const std::exception& failure) {
+    report(failure.what());
+    return;
+  }
+  if (text.empty()) return;
+  size_ += text.size();
+  writeToFile(text.data(), text.size(), "Failed writing to file ");
+}
+
+// True while the open file is still the one the name refers to; the name is
+// looked up at most once per interval, so records cost no system call.
+bool LogFile::fileStillNamed() {
+  if (!handle_.isOpen()) return false;
+  const auto now = Clock::now();
+  if (now - lastIdentityCheck_ < identityCheckInterval) return true;
+  lastIdentityCheck_ = now;
+  Platform::FileIdentity current;
+  return Platform::identityOfPath(path_, current) && current == identity_;
+}
+
+void LogFile::writeOut(const char* failureText) {
+  if (buffer_.empty()) return;
+  if (!fileStillNamed()) {
+    // A closed file is tried again once per interval; its lines wait.
+    if (!handle_.isOpen() && Clock::now() - lastIdentityCheck_ < identityCheckInterval) return;
+    openFile(true);
+    if (!handle_.isOpen()) return;
+  }
+  writeToFile(buffer_.data(), buffer_.size(), failureText);
+  buffer_.clear();
+}
+
+void LogFile::drop(std::size_t bytes) {
+  size_ -= bytes;
+  report(withErrno("Failed writing to file " + displayName_, EBADF));
+}
+
+bool LogFile::writeToFile(const char* data, std::size_t size, const char* failureText) {
+  const Platform::WriteResult result = handle_.write(data, size);
+  if (result.error == 0) return true;
+  // What the file did not take is dropped; the size follows the file.
+  size_ -= size - result.written;
+  report(withErrno(failureText + displayName_, result.error));
+  return false;
+}
+
+// A rotation that cannot rename keeps writing to the current file and tries
+// again after another maxSize bytes; nothing waits or sleeps here.
+void LogFile::rotateIfDue(std::size_t incoming) {
+  if (!rotation_ || size_ + incoming <= rotateAbove_) return;
+  writeOut("Failed flush to file ");
+  if (size_ > 0 && handle_.isOpen()) rotate();
+}
+
+void LogFile::rotate() {
+  const bool begun = rotation_->maxFiles == 0 ? beginAfresh() : renameBackups();
+  if (!begun) {
+    rotateAbove_ = size_ + rotation_->maxSize;
+    return;
+  }
+  rotateAbove_ = rotation_->maxSize;
+  openFile(true);
+}
+
+// Renamed from the oldest down, the current file last, so that a failure
+// anywhere leaves the current file in place and open.
+bool LogFile::renameBackups() {
+  for (std::uint64_t index = rotation_->maxFiles; index > 0; --index) {
+    const auto source = rotationName(path_, index - 1);
+    std::error_code code;
+    if (!std::filesystem::exists(source, code)) continue;
+    const auto target = rotationName(path_, index);
+    std::filesystem::remove(target, code);
+    std::filesystem::rename(source, target, code);
+    if (code) {
+      report(withCode("rotating_file_sink: failed renaming " + rotationName(displayName_, index - 1) + " to " +
+                          rotationName(displayName_, index),
+                      code));
+      return false;
+    }
+  }
+  handle_.close();
+  return true;
+}
+
+// No backups kept: the old file goes and a new one takes its name. Other
+// processes' handles keep the old file, where truncating would cut into
+// their writes.
+bool LogFile::beginAfresh() {
+  handle_.close();
+  std::error_code code;
+  std::filesystem::remove(path_, code);
+  if (!code) return true;
+  report(withCode("rotating_file_sink: failed removing " + displayName_, code));
+  openFile(false);
+  return false;
+}
+
+void LogFile::report(std::string text) {
+  if (!reported_) reported_ = std::move(text);
+}
+
+void LogFile::throwReported() {
+  if (!reported_) return;
+  std::string text = std::move(*reported_);
+  reported_.reset();
+  throw spdlog::spdlog_ex(text);
+}
+
+}  // namespace QuorvixLog::Files

@@ -1,0 +1,104 @@
+// One open log file of this process: whole lines gathered in a buffer and
+// appended in whole-line pieces, rotation, and reopening when the name comes
+// to mean another file (moved, deleted, folder removed).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "files/RotationPolicy.h"
+#include "platform/LogFileHandle.h"
+
+namespace QuorvixLog::Files {
+
+// The text written at the top of every file this writer opens, while at
+// least one user asks for it.
+using HeaderSource = std::string (*)();
+
+// All members are safe to call from several threads. Failures never throw
+// out of the middle of an operation: the operation completes as far as it
+// can, and the first failure is thrown at its end as spdlog's exception with
+// spdlog's text ("Failed opening file ... for writing", "Failed writing to
+// file ", "Failed flush to file ", "rotating_file_sink: failed renaming ...").
+// Failures of the process-wide flusher are thrown by the next call.
+class LogFile {
+ public:
+  // Bytes gathered before they are written (memory per open file).
+  static constexpr std::size_t bufferCapacity = 64 * 1024;
+  // How often, at most, the name is compared with the open file.
+  static constexpr std::chrono::milliseconds identityCheckInterval{250};
+
+  // Opens (creating folders and the file) and enters the flusher's list.
+  // displayName is the name in messages; path the absolute path.
+  // With a header source, that is its first header user: the header goes at
+  // the top (also of a file rotated on open, behind its earlier content).
+  LogFile(std::string displayName, std::filesystem::path path, std::optional<RotationPolicy> rotation,
+          HeaderSource header);
+  // Writes out what is buffered and leaves the flusher's list.
+  ~LogFile();
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+
+  // Appends whole lines (each ending with the line end). With urgent, they
+  // and everything before them are written out before this returns.
+  void append(std::string_view lines, bool urgent);
+  // Writes out everything buffered.
+  void flush();
+
+  // A user that wants the header: the header is written now (as at an open)
+  // and after every later open, until as many removeHeaderUser calls. A
+  // failure to write it is thrown by the next append or flush.
+  void addHeaderUser(HeaderSource source);
+  void removeHeaderUser() noexcept;
+
+  // The flusher's calls: write out without throwing (failures wait for the
+  // next caller); around fork, hold the lock, and in the child drop what the
+  // parent buffered; at exit, write out only if the lock is free, reopening
+  // nothing.
+  void flushInBackground() noexcept;
+  void holdForFork() noexcept;
+  void releaseAfterFork(bool inChild) noexcept;
+  void flushAtExit() noexcept;
+
+  const std::string& displayName() const noexcept { return displayName_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void openFile(bool withHeader);
+  void writeHeader();
+  bool fileStillNamed();
+  void writeOut(const char* failureText);
+  bool writeToFile(const char* data, std::size_t size, const char* failureText);
+  void drop(std::size_t bytes);
+  void rotateIfDue(std::size_t incoming);
+  void rotate();
+  bool renameBackups();
+  bool beginAfresh();
+  void report(std::string text);
+  void throwReported();
+
+  const std::string displayName_;
+  const std::filesystem::path path_;
+  const std::optional<RotationPolicy> rotation_;
+
+  std::mutex mutex_;
+  Platform::LogFileHandle handle_;
+  Platform::FileIdentity identity_;
+  Clock::time_point lastIdentityCheck_{};
+  std::string buffer_;
+  // The file's size as this process sees it, buffered bytes included.
+  std::uint64_t size_ = 0;
+  // A rotation is due once a line would take the file past this.
+  std::uint64_t rotateAbove_ = 0;
+  HeaderSource header_ = nullptr;
+  int headerUsers_ = 0;
+  std::optional<std::string> reported_;
+};
+
+}  // namespace QuorvixLog::Files

@@ -1,0 +1,8 @@
+#include "platform/ModulePin.h"
+
+namespace QuorvixLog::Platform {
+
+bool pinOwnModule() noexcept { return false; }
+void unpinOwnModule() noexcept {}
+
+}  // namespace QuorvixLog::Platform

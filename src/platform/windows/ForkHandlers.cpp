@@ -1,0 +1,7 @@
+#include "platform/ForkHandlers.h"
+
+namespace QuorvixLog::Platform {
+
+void registerForkHandlers(void (*)(), void (*)(), void (*)()) noexcept {}
+
+}  // namespace QuorvixLog::Platform
