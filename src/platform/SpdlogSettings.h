@@ -16,9 +16,6 @@
 // process cannot hold a handle that would block renaming them at rotation.
 #ifdef _WIN32
 #define SPDLOG_PREVENT_CHILD_FD 1
-// File names as wide strings, so that a UTF-8 name reaches the system through
-// its wide-character functions and not through the ANSI code page.
-#define SPDLOG_WCHAR_FILENAMES 1
 // <windows.h> without the min and max macros that break std::min and fmt,
 // whichever file of a unity batch includes it first.
 #ifndef NOMINMAX

@@ -19,7 +19,7 @@ TEST(LogFileHandle, IsNotInheritable) {
   spdlog::file_event_handlers handlers;
   handlers.after_open = [&opened](const spdlog::filename_t&, std::FILE* file) { opened = file; };
   spdlog::details::file_helper file(handlers);
-  file.open((dir.path() / "child.log").native());
+  file.open(dir.file("child.log"));
   ASSERT_NE(opened, nullptr);
   const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(opened)));
   DWORD flags = HANDLE_FLAG_INHERIT;
