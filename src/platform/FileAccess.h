@@ -21,7 +21,8 @@ std::filesystem::path pathFromNarrow(std::string_view name);
 std::filesystem::path absolutePath(const std::filesystem::path& path);
 
 // False when the file or a directory on its way is absent; a directory
-// exists. Any other failure of the query throws
+// exists. Long names work (on Windows through extendedLengthPath), here and
+// in readWholeFile. Any other failure of the query throws
 // std::filesystem::filesystem_error for the operation "exists".
 bool pathExists(const std::filesystem::path& path);
 

@@ -86,7 +86,7 @@ std::filesystem::path absolutePath(const std::filesystem::path& path) {
 
 bool pathExists(const std::filesystem::path& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return true;
+  if (GetFileAttributesExW(extendedLengthPath(path).c_str(), GetFileExInfoStandard, &data)) return true;
   const DWORD error = GetLastError();
   if (isNotFound(error)) return false;
   throw std::filesystem::filesystem_error("exists", path,
@@ -160,8 +160,14 @@ void createParentDirectories(const std::filesystem::path& file) {
 }
 
 ReadResult readWholeFile(const std::filesystem::path& path, std::string& contents) {
+  std::filesystem::path name;
+  try {
+    name = extendedLengthPath(path);
+  } catch (const std::filesystem::filesystem_error&) {
+    return ReadResult::OpenFailed;
+  }
   // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
-  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  FileHandle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE || GetFileType(file.get()) != FILE_TYPE_DISK) return ReadResult::OpenFailed;
   contents.clear();

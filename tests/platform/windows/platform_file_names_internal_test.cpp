@@ -13,6 +13,7 @@
 #include <string>
 
 #include "QuorvixLog.h"
+#include "platform/FileAccess.h"
 #include "support/ClientLoggers.h"
 #include "support/TempDir.h"
 
@@ -66,6 +67,14 @@ std::string contentsOf(const std::wstring& path) {
   while (ReadFile(file, buffer, sizeof buffer, &count, nullptr) && count > 0) contents.append(buffer, count);
   CloseHandle(file);
   return contents;
+}
+
+void writeFile(const std::wstring& path, const std::string& text) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+  CloseHandle(file);
 }
 
 struct NameCase {
@@ -128,6 +137,28 @@ std::string deepFolders() {
   return folders;
 }
 
+// Wine opens long names without the prefix as well, so the form handed to
+// the system is checked by itself.
+TEST(FileNames, LongNamesAreHandedOverInTheirExtendedLengthForm) {
+  const std::wstring folders = std::filesystem::path(deepFolders()).native();
+  const std::wstring current = std::filesystem::current_path().native();
+  const struct {
+    const char* what;
+    std::wstring given;
+    std::wstring handedOver;
+  } cases[] = {
+      {"short", L"C:\\logs\\.\\a.log", L"C:\\logs\\.\\a.log"},
+      {"short, relative", L"logs\\a.log", L"logs\\a.log"},
+      {"long", L"C:\\logs\\" + folders + L"a.log", L"\\\\?\\C:\\logs\\" + folders + L"a.log"},
+      {"long, dots and slashes", L"C:/logs/x/../" + folders + L"./a.log", L"\\\\?\\C:\\logs\\" + folders + L"a.log"},
+      {"long, relative", folders + L"a.log", L"\\\\?\\" + current + L"\\" + folders + L"a.log"},
+      {"long, UNC", L"\\\\server\\share\\" + folders + L"a.log", L"\\\\?\\UNC\\server\\share\\" + folders + L"a.log"},
+      {"extended-length already", L"\\\\?\\C:\\logs\\.\\a.log", L"\\\\?\\C:\\logs\\.\\a.log"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(QuorvixLog::Platform::extendedLengthPath(c.given).native(), c.handedOver) << c.what;
+}
+
 TEST(FileNames, LongAndExtendedLengthPathsGetTheirFoldersAndFile) {
   QX_LOG_Logger* logger = qxtest::getLogger("names/long");
   qxtest::TempDir dir;
@@ -151,6 +182,20 @@ TEST(FileNames, LongAndExtendedLengthPathsGetTheirFoldersAndFile) {
     const std::wstring onDisk = L"\\\\?\\" + std::filesystem::path(c.onDisk).native();
     EXPECT_THAT(contentsOf(onDisk), HasSubstr(c.what)) << c.name.size() << " characters";
   }
+  // A configuration file as deep, naming a rotating log file as deep.
+  const std::string deepFolder = base + "\\plain\\" + deepFolders();
+  const std::string config = deepFolder + "deep.cfg";
+  writeFile(L"\\\\?\\" + std::filesystem::path(config).native(),
+            "log-file /names/long-configured " + deepFolder + "rotating.log rotate 100 2\n");
+  ASSERT_EQ(QX_LOG_ConfigureFromFile(config.data(), config.size(), false), QX_LOG_RESULT_OK)
+      << qxtest::lastErrorMessage();
+  QX_LOG_Logger* configured = qxtest::getLogger("names/long-configured");
+  for (int line = 0; line < 4; ++line) qxtest::logText(configured, QX_LOG_LEVEL_ERROR, "rotated " + std::to_string(line));
+  ASSERT_EQ(QX_LOG_Logger_ClearOutputFilename(configured, false), QX_LOG_RESULT_OK);
+  const std::wstring rotating = L"\\\\?\\" + std::filesystem::path(deepFolder).native();
+  EXPECT_THAT(contentsOf(rotating + L"rotating.log"), HasSubstr("rotated 3"));
+  EXPECT_THAT(contentsOf(rotating + L"rotating.1.log"), HasSubstr("rotated 2"));
+
   // The temporary folder's own clean-up cannot reach this deep. A folder
   // sorts before what is inside it: deleted backwards, inner ones go first.
   const std::wstring top = L"\\\\?\\" + dir.path().native();
