@@ -2,7 +2,7 @@ cmake_minimum_required(VERSION 3.16)
 # The cross build as a Windows developer takes it: installed into a fresh
 # prefix, found there by find_package with the same toolchain file, and
 # linked through either import library. Each client runs under Wine.
-#   -DBUILD_DIR -DWORK_DIR -DCONSUMER_DIR -DTOOLCHAIN -DOBJDUMP
+#   -DBUILD_DIR -DWORK_DIR -DCONSUMER_DIR -DTOOLCHAIN -DC_COMPILER -DOBJDUMP
 #   -DEMULATOR (a list: the program and its arguments)
 
 include(${CMAKE_CURRENT_LIST_DIR}/RunCommand.cmake)
@@ -64,3 +64,10 @@ foreach(linker mingw msvc)
   endif()
   expect_warning(${tree}/consumer.exe)
 endforeach()
+
+# -lQuorvixLog with -static, where ld looks for libQuorvixLog.a and then
+# QuorvixLog.lib, never for libQuorvixLog.dll.a.
+file(MAKE_DIRECTORY ${WORK_DIR}/static)
+run(${C_COMPILER} -std=c99 -static -I${prefix}/include ${CONSUMER_DIR}/consumer.c -L${prefix}/lib -lQuorvixLog
+  -o ${WORK_DIR}/static/consumer.exe)
+expect_warning(${WORK_DIR}/static/consumer.exe)
