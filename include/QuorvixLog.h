@@ -8,6 +8,14 @@
  * - Strings go in as a pointer and a byte count and need not end in NUL.
  *   Strings handed out stay owned by the library and end in a NUL that the
  *   count leaves out.
+ * - File and folder names (log files, configuration files) are UTF-8 like all
+ *   other text. On Windows they reach the system through its wide-character
+ *   functions, so any name the file system allows can be used; a name that
+ *   is not valid UTF-8 is read in the ANSI code page instead, as earlier
+ *   versions read every name. Absolute names longer than MAX_PATH (260)
+ *   work with or without the "\\?\" prefix; missing folders are made. A
+ *   name with a NUL byte inside is refused (QX_LOG_RESULT_ERROR) rather
+ *   than taken for the shorter name.
  * - A null pointer passed where text is expected is the empty text when its
  *   length is 0; with a non-zero length the call returns
  *   QX_LOG_RESULT_INVALID_ARGUMENT. Option texts are the exception: a null
