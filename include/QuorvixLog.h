@@ -14,8 +14,8 @@
  *   is not valid UTF-8 is read in the ANSI code page instead, as earlier
  *   versions read every name. Absolute names longer than MAX_PATH (260)
  *   work with or without the "\\?\" prefix; missing folders are made. A
- *   name with a NUL byte inside is refused (QX_LOG_RESULT_ERROR) rather
- *   than taken for the shorter name.
+ *   name with a NUL byte inside is refused (QX_LOG_RESULT_INVALID_ARGUMENT)
+ *   rather than taken for the shorter name.
  * - A null pointer passed where text is expected is the empty text when its
  *   length is 0; with a non-zero length the call returns
  *   QX_LOG_RESULT_INVALID_ARGUMENT. Option texts are the exception: a null

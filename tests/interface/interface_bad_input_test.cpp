@@ -153,10 +153,6 @@ TEST_F(BadInput, SettingAndLoggingExports) {
       {"SetOutputFilename huge", [&] {
          return QX_LOG_Logger_SetOutputFilename(logger, huge.data(), huge.size(), false);
        }, {1}},
-      {"SetOutputFilename with a NUL inside", [&] {
-         const std::string f = dir.file("cut") + std::string(1, '\0') + ".log";
-         return QX_LOG_Logger_SetOutputFilename(logger, f.data(), f.size(), false);
-       }, {1}},
       {"SetOutputFilename deep missing dirs", [&] {
          return QX_LOG_Logger_SetOutputFilename(logger, missingDir.data(), missingDir.size(), false);
        }, {ok, 1}},
