@@ -6,8 +6,18 @@ install(TARGETS QuorvixLog EXPORT QuorvixLogTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(WIN32)
-  # For toolchains that make their own import library from it (MSVC's lib.exe).
-  install(FILES $<TARGET_LINKER_FILE_DIR:QuorvixLog>/QuorvixLog.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  # The import library for MSVC, and the .def it is made from.
+  install(FILES $<TARGET_LINKER_FILE_DIR:QuorvixLog>/QuorvixLog.lib $<TARGET_LINKER_FILE_DIR:QuorvixLog>/QuorvixLog.def
+    DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  # The installed DLL without its debug information and symbols (less than
+  # half the size), which go to QuorvixLog.dll.debug beside it; a debug link
+  # in the DLL names that file, where gdb looks for it.
+  if(CMAKE_OBJCOPY)
+    install(CODE "set(QX_OBJCOPY \"${CMAKE_OBJCOPY}\")
+      set(QX_BUILT_DLL \"$<TARGET_FILE:QuorvixLog>\")
+      set(QX_INSTALLED_DLL \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:QuorvixLog>\")")
+    install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/SplitDebugInfo.cmake)
+  endif()
 endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   FILES_MATCHING PATTERN "*.h" PATTERN "*.hpp")

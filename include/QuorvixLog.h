@@ -8,6 +8,14 @@
  * - Strings go in as a pointer and a byte count and need not end in NUL.
  *   Strings handed out stay owned by the library and end in a NUL that the
  *   count leaves out.
+ * - File and folder names (log files, configuration files) are UTF-8 like all
+ *   other text. On Windows they reach the system through its wide-character
+ *   functions, so any name the file system allows can be used; a name that
+ *   is not valid UTF-8 is read in the ANSI code page instead, as earlier
+ *   versions read every name. Absolute names longer than MAX_PATH (260)
+ *   work with or without the "\\?\" prefix; missing folders are made. A
+ *   name with a NUL byte inside is refused (QX_LOG_RESULT_INVALID_ARGUMENT)
+ *   rather than taken for the shorter name.
  * - A null pointer passed where text is expected is the empty text when its
  *   length is 0; with a non-zero length the call returns
  *   QX_LOG_RESULT_INVALID_ARGUMENT. Option texts are the exception: a null
@@ -251,10 +259,11 @@ QX_LOG_API int QX_LOG_Configure(const char* options, size_t optionsLength);
  *  QX_LOG_RESULT_INVALID_CONFIGURATION, also with optional set. Guarded. */
 QX_LOG_API int QX_LOG_ConfigureFromFile(const char* filename, size_t filenameLength, bool optional);
 
-/** Lists the option names of the option language: *count is 7, *names and
- *  *lengths point to static arrays (NUL-terminated names, lengths without the
- *  NUL) that never change and must not be modified; every call hands out the
- *  same addresses. A null out-pointer is skipped. Takes no lock, needs no
+/** Lists the option names of the option language in a fixed order: the
+ *  original ones, then ours ("log-important-file"), so that a name keeps its
+ *  position. *count is their number; *names and *lengths point to static
+ *  arrays (NUL-terminated names, lengths without the NUL) that never change
+ *  and must not be modified; every call hands out the same addresses. A null out-pointer is skipped. Takes no lock, needs no
  *  init, always returns 0. */
 QX_LOG_API int QX_LOG_GetValidOptions(size_t* count, const char* const** names, const size_t** lengths);
 
@@ -350,7 +359,9 @@ QX_LOG_API int QX_LOG_Logger_ClearConsoleOutputEnabled(QX_LOG_Logger* logger, bo
  *  byte"), as for every file name setter. Each newly opened file starts with
  *  the stored metadata. Lines arrive whole, also from several processes;
  *  warnings and worse are in the file when the call returns, other lines
- *  within about a second (docs/files.md). */
+ *  within about a second (docs/files.md). The name is used as given: only the
+ *  option language expands a leading "{EXE_DIR}/" (our extension, also for
+ *  log-important-file). */
 QX_LOG_API int QX_LOG_Logger_SetOutputFilename(QX_LOG_Logger* logger, const char* filename,
                                                size_t filenameLength, bool recursive);
 /** As QX_LOG_Logger_SetOutputFilename with a size-rotating file: before a line

@@ -908,9 +908,9 @@ inline Version libraryVersion() noexcept {
   return v;
 }
 
-/** The option names of the option language, for telling library
- *  options apart from a program's own command-line words. The texts are
- *  static. */
+/** The option names of the option language (QX_LOG_GetValidOptions), for
+ *  telling library options apart from a program's own command-line words.
+ *  The texts are static. */
 inline std::vector<std::string_view> validOptions() {
   std::size_t count = 0;
   const char* const* names = nullptr;

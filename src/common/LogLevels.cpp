@@ -1,23 +1,7 @@
 #include "common/LogLevels.h"
 
-#include <array>
-
 namespace QuorvixLog {
 namespace {
-
-constexpr std::array<LevelName, 11> levelTable{{
-    {"verbose", Level::Verbose},
-    {"trace", Level::Trace},
-    {"debug", Level::Debug},
-    {"info", Level::Info},
-    {"warning", Level::Warning},
-    {"error", Level::Error},
-    {"critical", Level::Critical},
-    {"meta", Level::Meta},
-    {"off", Level::Off},
-    {"all", Level::Verbose},
-    {"important", Level::Warning},
-}};
 
 constexpr char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 

@@ -34,6 +34,21 @@ struct LevelName {
   LogLevel value;
 };
 
+// Primary names in level order, then off, then the aliases.
+inline constexpr std::array<LevelName, 11> levelTable{{
+    {"verbose", Level::Verbose},
+    {"trace", Level::Trace},
+    {"debug", Level::Debug},
+    {"info", Level::Info},
+    {"warning", Level::Warning},
+    {"error", Level::Error},
+    {"critical", Level::Critical},
+    {"meta", Level::Meta},
+    {"off", Level::Off},
+    {"all", Level::Verbose},
+    {"important", Level::Warning},
+}};
+
 // Case-insensitive (ASCII) whole-word lookup; the first matching entry wins.
 std::optional<LogLevel> levelFromName(std::string_view name) noexcept;
 

@@ -5,6 +5,7 @@
 
 #include "config/ExecutableDirectory.h"
 #include "config/OptionParser.h"
+#include "config/ParseListener.h"
 #include "common/Exceptions.h"
 #include "common/Limits.h"
 #include "platform/FileAccess.h"
@@ -14,14 +15,6 @@ namespace QuorvixLog {
 namespace {
 
 constexpr std::size_t maxFilesBeforeNext = 100;
-constexpr std::string_view executableDirectoryPrefix = "{EXE_DIR}/";
-
-std::filesystem::path pathOfName(std::string_view name) {
-  if (name.substr(0, executableDirectoryPrefix.size()) == executableDirectoryPrefix)
-    return getExecutableDirectory() / Platform::pathFromNarrow(name.substr(executableDirectoryPrefix.size()));
-  return Platform::pathFromNarrow(name);
-}
-
 [[noreturn]] void failConfigFile(const char* before, std::string_view name, const char* after) {
   std::string message(before);
   message.append(name).append(after);
@@ -48,7 +41,7 @@ std::string readContents(const std::filesystem::path& path, std::string_view nam
 
 void readConfigFile(ConfigurationRun& run, std::string_view name, bool optional) {
   if (run.filesRead.size() > maxFilesBeforeNext) throw InvalidConfigurationException("Too many configuration files");
-  const std::filesystem::path path = Platform::absolutePath(pathOfName(name));
+  const std::filesystem::path path = Platform::absolutePath(pathOfFileName(name));
   // path's own comparison: element by element, exact characters, runs of
   // separators as one (on Windows "/" and "\" alike).
   if (std::find(run.filesRead.begin(), run.filesRead.end(), path) != run.filesRead.end())
@@ -59,7 +52,9 @@ void readConfigFile(ConfigurationRun& run, std::string_view name, bool optional)
   }
   const std::string contents = readContents(path, name);
   run.filesRead.push_back(path);
+  if (run.listener != nullptr) run.listener->fileStarted(name, path);
   parseOptions(run, contents);  // which ends the text at its first NUL
+  if (run.listener != nullptr) run.listener->fileEnded();
 }
 
 }  // namespace QuorvixLog

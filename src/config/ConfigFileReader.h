@@ -13,9 +13,9 @@ constexpr std::string_view automaticConfigFileName = "{EXE_DIR}/QuorvixLog.cfg";
 // Reads one file into run and parses it with parseOptions, in this order:
 //  1. more than 100 files already read in the run: InvalidConfigurationException
 //     "Too many configuration files" (also for optional and missing files);
-//  2. a leading "{EXE_DIR}/" (exactly so, forward slash) stands for
+//  2. a leading "{EXE_DIR}/" (on Windows also "{EXE_DIR}\") stands for
 //     getExecutableDirectory(); the rest is joined to it (an absolute rest
-//     replaces it);
+//     replaces it), see pathOfFileName;
 //  3. the path is made absolute against the working directory, lexically;
 //  4. a path already in run.filesRead: "Circular configuration files";
 //  5. absent: returns quietly when optional, else "Log configuration file

@@ -15,6 +15,8 @@
 
 namespace QuorvixLog {
 
+class ParseListener;
+
 struct RotationSettings {
   std::uint64_t maxSize = 0;   // bytes
   std::uint64_t maxFiles = 0;  // files kept besides the current one
@@ -27,9 +29,10 @@ struct LoggerSettings {
   std::optional<bool> consoleOutput;
   std::optional<std::string> outputFilename;  // exactly as written
   std::optional<RotationSettings> outputRotation;
-  // No option fills these; they are merged and applied like the others.
+  // No option fills this one; it is merged and applied like the others.
   std::optional<MessageCallback> messageCallback;
-  std::optional<std::string> importantFilename;
+  // log-important-file, our option.
+  std::optional<std::string> importantFilename;  // exactly as written
   std::optional<RotationSettings> importantRotation;
 };
 
@@ -39,6 +42,7 @@ struct ConfigurationRun {
   bool autoConfigFile = true;
   std::string currentName = "/";
   std::vector<std::filesystem::path> filesRead;  // absolute, in reading order
+  ParseListener* listener = nullptr;             // only the checker sets one
 };
 
 }  // namespace QuorvixLog

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "config/ExecutableDirectory.h"
 #include "tree/LoggerImpl.h"
 #include "common/Lasting.h"
 
@@ -66,24 +67,27 @@ void applyFields(LoggerImpl& node, const LoggerSettings& settings, SettingField&
     reached = SettingField::MessageCallback;
     node.setMessageCallback(*settings.messageCallback, nonRecursive);
   }
+  // Stored as written; "{EXE_DIR}/" is expanded only on the way to the sinks.
   if (settings.outputFilename) {
     reached = SettingField::OutputFile;
+    const std::string filename = expandLogFileName(*settings.outputFilename);
     if (const auto& rotation = settings.outputRotation) {
-      node.setRotatingOutputFilename(*settings.outputFilename, rotation->maxSize, rotation->maxFiles,
+      node.setRotatingOutputFilename(filename, rotation->maxSize, rotation->maxFiles,
                                      rotation->rotateOnOpen, nonRecursive);
     } else {
-      node.setOutputFilename(*settings.outputFilename, nonRecursive);
+      node.setOutputFilename(filename, nonRecursive);
     }
   }
   if (settings.importantFilename) {
     reached = SettingField::ImportantFile;
+    const std::string filename = expandLogFileName(*settings.importantFilename);
     // Without rotation values the plain important file: a rotation of size 0
     // would only be refused.
     if (const auto& rotation = settings.importantRotation) {
-      node.setImportantRotatingOutputFilename(*settings.importantFilename, rotation->maxSize,
+      node.setImportantRotatingOutputFilename(filename, rotation->maxSize,
                                               rotation->maxFiles, rotation->rotateOnOpen, nonRecursive);
     } else {
-      node.setImportantOutputFilename(*settings.importantFilename, nonRecursive);
+      node.setImportantOutputFilename(filename, nonRecursive);
     }
   }
   reached = SettingField::None;

@@ -5,6 +5,7 @@
 #include "config/ArgumentList.h"
 #include "config/ConfigFileReader.h"
 #include "config/OptionTable.h"
+#include "config/ParseListener.h"
 #include "config/WholeNumber.h"
 #include "common/Exceptions.h"
 
@@ -18,6 +19,9 @@ constexpr const char* levelUsage = " for log-level option. Usage: 'log-level /pa
 constexpr const char* consoleUsage = " for log-console option. Usage: 'log-console $loggerName [on|off]'";
 constexpr const char* fileUsage =
     " for log-file option. Usage: 'log-file [$loggerName] $filename [(rotate|rotate-on-open) [$size $count]]'";
+constexpr const char* importantFileUsage =
+    " for log-important-file option. Usage: 'log-important-file [$loggerName] $filename "
+    "[(rotate|rotate-on-open) [$size $count]]'";
 constexpr const char* configFileUsage = " for log-config-file option. Usage: 'log-config-file $filename [optional]'";
 
 constexpr std::uint64_t defaultRotationSize = 1048576;
@@ -55,18 +59,27 @@ LoggerAndValue loggerAndValue(const ArgumentList<2>& arguments, std::string_view
   return {arguments[0], arguments[1]};
 }
 
+// The record's key, told to the listener.
+std::string recordPath(const ConfigurationRun& run, std::string_view logger) {
+  std::string path = resolveLoggerPath(run, logger);
+  if (run.listener != nullptr) run.listener->loggerNamed(path);
+  return path;
+}
+
 LoggerSettings& recordOf(ConfigurationRun& run, std::string_view logger) {
-  return run.records[resolveLoggerPath(run, logger)];
+  return run.records[recordPath(run, logger)];
 }
 
 void applyLevel(ConfigurationRun& run, std::string_view argumentText) {
   const auto arguments = splitArguments<2>(argumentText, levelUsage);
   const auto [logger, word] = loggerAndValue(arguments, run.currentName);
   const auto level = levelFromName(word);
-  if (!level)
+  if (!level) {
+    if (run.listener != nullptr) run.listener->unknownLevelWord(word);
     failOnArgument(word,
                    " for log-level option. Available log levels: off, critical, error, warning, info, debug, trace, "
                    "verbose, all");
+  }
   recordOf(run, logger).level = *level;
 }
 
@@ -84,7 +97,20 @@ void applyConsole(ConfigurationRun& run, std::string_view argumentText) {
 
 bool isRotationKeyword(std::string_view word) { return word == "rotate" || word == "rotate-on-open"; }
 
-// One log-file line, its forms told apart by the number of arguments.
+// log-file and log-important-file: the same forms, different fields.
+struct FileOptionKind {
+  std::string_view name;
+  const char* usage;
+  std::optional<std::string> LoggerSettings::*filename;
+  std::optional<RotationSettings> LoggerSettings::*rotation;
+};
+
+constexpr FileOptionKind outputFileKind{Option::File, fileUsage, &LoggerSettings::outputFilename,
+                                        &LoggerSettings::outputRotation};
+constexpr FileOptionKind importantFileKind{Option::ImportantFile, importantFileUsage,
+                                           &LoggerSettings::importantFilename, &LoggerSettings::importantRotation};
+
+// One file option line, its forms told apart by the number of arguments.
 struct FileOption {
   std::string_view logger;
   std::string_view filename;
@@ -93,9 +119,9 @@ struct FileOption {
   std::string_view count;
 };
 
-FileOption fileOption(const ArgumentList<5>& a, std::string_view currentName) {
-  const auto requireKeyword = [](std::string_view word) {
-    if (!isRotationKeyword(word)) failOptionArguments("Invalid arguments", fileUsage);
+FileOption fileOption(const ArgumentList<5>& a, std::string_view currentName, const char* usage) {
+  const auto requireKeyword = [usage](std::string_view word) {
+    if (!isRotationKeyword(word)) failOptionArguments("Invalid arguments", usage);
   };
   switch (a.size()) {
     case 1:
@@ -115,21 +141,26 @@ FileOption fileOption(const ArgumentList<5>& a, std::string_view currentName) {
   }
 }
 
-void applyFile(ConfigurationRun& run, std::string_view argumentText) {
-  const auto arguments = splitArguments<5>(argumentText, fileUsage);
-  const FileOption option = fileOption(arguments, run.currentName);
+void applyFileOption(ConfigurationRun& run, std::string_view argumentText, const FileOptionKind& kind) {
+  const auto arguments = splitArguments<5>(argumentText, kind.usage);
+  const FileOption option = fileOption(arguments, run.currentName, kind.usage);
+  const std::string path = recordPath(run, option.logger);
+  if (run.listener != nullptr) {
+    run.listener->logFileNamed(kind.name, path, option.filename);
+    if (!option.keyword.empty()) run.listener->rotationWritten(kind.name, path, option.size, option.count);
+  }
   std::optional<RotationSettings> rotation;
   if (!option.keyword.empty()) {
     rotation = RotationSettings{defaultRotationSize, defaultRotationCount, option.keyword == "rotate-on-open"};
     if (!option.size.empty()) {
-      rotation->maxSize = parseWholeNumber(option.size);
-      rotation->maxFiles = parseWholeNumber(option.count);
+      rotation->maxSize = parseSize(option.size, kind.name);
+      rotation->maxFiles = parseWholeNumber(option.count, kind.name);
     }
   }
-  LoggerSettings& record = recordOf(run, option.logger);
-  record.outputFilename = std::string(option.filename);
+  LoggerSettings& record = run.records[path];
+  record.*kind.filename = std::string(option.filename);
   // Without a keyword an earlier rotation of the same run stays.
-  if (rotation) record.outputRotation = rotation;
+  if (rotation) record.*kind.rotation = rotation;
 }
 
 void applyConfigFile(ConfigurationRun& run, std::string_view argumentText) {
@@ -145,7 +176,8 @@ std::string_view trimLine(std::string_view line) {
   return line.substr(first, last - first + 1);
 }
 
-void applyLine(ConfigurationRun& run, std::string_view line) {
+void applyLine(ConfigurationRun& run, std::size_t number, std::string_view line) {
+  if (run.listener != nullptr) run.listener->lineStarted(number, line);
   const std::size_t space = line.find(' ');
   if (space == std::string_view::npos) {
     applyOption(run, line, {});
@@ -159,10 +191,10 @@ void applyLine(ConfigurationRun& run, std::string_view line) {
 void parseOptions(ConfigurationRun& run, std::string_view text) {
   text = text.substr(0, text.find('\0'));
   if (run.currentName.empty() || run.currentName.front() != '/') run.currentName.insert(0, 1, '/');
-  while (!text.empty()) {
+  for (std::size_t number = 1; !text.empty(); ++number) {
     const std::size_t end = text.find('\n');
     const std::string_view line = trimLine(text.substr(0, end));
-    if (!line.empty()) applyLine(run, line);
+    if (!line.empty()) applyLine(run, number, line);
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
@@ -174,7 +206,9 @@ void applyOption(ConfigurationRun& run, std::string_view name, std::string_view 
   } else if (name == Option::Console) {
     applyConsole(run, argumentText);
   } else if (name == Option::File) {
-    applyFile(run, argumentText);
+    applyFileOption(run, argumentText, outputFileKind);
+  } else if (name == Option::ImportantFile) {
+    applyFileOption(run, argumentText, importantFileKind);
   } else if (name == Option::ConfigFile) {
     applyConfigFile(run, argumentText);
   } else if (name == Option::Name) {
@@ -183,6 +217,8 @@ void applyOption(ConfigurationRun& run, std::string_view name, std::string_view 
     run.enforceInit = parseBoolean(argumentText);
   } else if (name == Option::AutoConfigFile) {
     run.autoConfigFile = parseBoolean(argumentText);
+  } else if (run.listener != nullptr) {
+    run.listener->unknownOption(name);
   }
 }
 

@@ -6,14 +6,21 @@
 // line is trimmed of spaces, tabs, carriage returns and line feeds at both
 // ends, and blank lines are skipped. The option name runs up to the first
 // space (only a space separates it), the argument text is everything after
-// that space, unchanged. Names other than the option names are
-// ignored (see OptionTable.h). There is no quoting, escaping, continuation
-// or comment syntax.
+// that space, unchanged. Names that are not in the option table
+// (OptionTable.h) are ignored, so that files written for a newer library
+// still work with this one. There is no quoting, escaping, continuation or
+// comment syntax.
+//
+// Ours beyond the original language: log-important-file (the forms of
+// log-file, for the important file), sizes with a binary unit (WholeNumber.h)
+// and "{EXE_DIR}/" at the start of log file names (ExecutableDirectory.h).
 //
 // Errors: InvalidConfigurationException for malformed options,
 // std::invalid_argument "Invalid boolean literal" from log-enforce-init and
 // log-auto-config-file, std::out_of_range "stoul argument out of range" for
 // oversized numbers, and the errors of readConfigFile for log-config-file.
+// The messages name neither file nor line (callers compare them); a
+// ParseListener on the run learns both.
 // The first error ends the parse and leaves the run partly filled; the caller
 // discards it.
 //
@@ -36,7 +43,7 @@ namespace QuorvixLog {
 void parseOptions(ConfigurationRun& run, std::string_view text);
 
 // Performs one option with its argument text (everything after the first
-// space of the line). Unknown names do nothing.
+// space of the line). Unknown names do nothing but tell run.listener.
 void applyOption(ConfigurationRun& run, std::string_view name, std::string_view argumentText);
 
 // "true", "on", "1" and the empty text are true; "false", "off", "0" false

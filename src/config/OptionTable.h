@@ -14,12 +14,14 @@ constexpr std::string_view EnforceInit = "log-enforce-init";
 constexpr std::string_view File = "log-file";
 constexpr std::string_view Level = "log-level";
 constexpr std::string_view Name = "log-name";
+// Ours, added after the original names so that their positions stay.
+constexpr std::string_view ImportantFile = "log-important-file";
 }  // namespace Option
 
 // Each entry views a NUL-terminated literal, so .data() may be handed out as
 // a C string.
-constexpr std::array<std::string_view, 7> optionNames{Option::AutoConfigFile, Option::ConfigFile, Option::Console,
-                                                      Option::EnforceInit,    Option::File,       Option::Level,
-                                                      Option::Name};
+inline constexpr std::array optionNames{Option::AutoConfigFile, Option::ConfigFile, Option::Console,
+                                 Option::EnforceInit,    Option::File,       Option::Level,
+                                 Option::Name,           Option::ImportantFile};
 
 }  // namespace QuorvixLog

@@ -7,6 +7,7 @@
 
 #include <spdlog/common.h>
 
+#include "common/RotationLimits.h"
 #include "files/Flusher.h"
 #include "files/RotationNames.h"
 #include "platform/FileAccess.h"
@@ -21,8 +22,7 @@ std::string withCode(const std::string& text, const std::error_code& code) { ret
 }  // namespace
 
 void checkRotationPolicy(const RotationPolicy& policy) {
-  if (policy.maxSize == 0) throw spdlog::spdlog_ex("rotating sink constructor: max_size arg cannot be zero");
-  if (policy.maxFiles > 200000) throw spdlog::spdlog_ex("rotating sink constructor: max_files arg cannot exceed 200000");
+  if (const char* refusal = rotationRefusal(policy.maxSize, policy.maxFiles)) throw spdlog::spdlog_ex(refusal);
 }
 
 LogFile::LogFile(std::string displayName, std::filesystem::path path, std::optional<RotationPolicy> rotation,

@@ -16,8 +16,8 @@ struct RotationPolicy {
   bool rotateOnOpen = false;
 };
 
-// Throws spdlog's exception for a maximum size of zero and for more than
-// 200000 files, with the texts of spdlog's rotating sink.
+// Throws spdlog's exception with the refusal of common/RotationLimits.h for
+// values a rotating file does not accept.
 void checkRotationPolicy(const RotationPolicy& policy);
 
 }  // namespace QuorvixLog::Files

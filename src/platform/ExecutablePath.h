@@ -5,8 +5,8 @@
 
 namespace QuorvixLog::Platform {
 
-// Empty when the system cannot tell. On Windows a name of 1024 wide
-// characters or more also counts as unknown.
+// Empty when the system cannot tell. On Windows read through the wide API,
+// long paths included.
 std::filesystem::path executablePath();
 
 }  // namespace QuorvixLog::Platform

@@ -21,13 +21,24 @@ std::filesystem::path pathFromNarrow(std::string_view name);
 std::filesystem::path absolutePath(const std::filesystem::path& path);
 
 // False when the file or a directory on its way is absent; a directory
-// exists, and so does a loop of symbolic links (which no open can follow). Any other failure of the query throws
+// exists, and so does a loop of symbolic links (which no open can follow).
+// Long names work (on Windows through extendedLengthPath), here and in
+// readWholeFile. Any other failure of the query throws
 // std::filesystem::filesystem_error for the operation "exists".
 bool pathExists(const std::filesystem::path& path);
 
-// Makes every missing folder on the way to the file (not the file). Throws
-// std::filesystem::filesystem_error ("create_directories") when one cannot be
-// made.
+// The path in the form the system opens whatever its length, for handing to
+// file system calls (not for showing). On Windows a path whose absolute form
+// has MAX_PATH - 12 characters or more (the limit for folders) becomes that
+// absolute form as an extended-length path ("\\?\C:\..." or
+// "\\?\UNC\server\..."); shorter ones, and those already in a "\\?\"
+// or "\\.\" form, come back as they are. Elsewhere the path is returned
+// unchanged. Throws std::filesystem::filesystem_error ("absolute").
+std::filesystem::path extendedLengthPath(const std::filesystem::path& path);
+
+// Makes every missing folder on the way to the file (not the file), long and
+// extended-length paths included. Throws std::filesystem::filesystem_error
+// ("create_directories") when one cannot be made.
 void createParentDirectories(const std::filesystem::path& file);
 
 enum class ReadResult { Read, OpenFailed, ReadFailed, TooLarge };

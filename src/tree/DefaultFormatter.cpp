@@ -9,6 +9,7 @@
 
 #include "common/LogLevels.h"
 #include "platform/ProcessId.h"
+#include "tree/SpdlogLevel.h"
 
 namespace QuorvixLog {
 namespace {
@@ -106,5 +107,13 @@ void LineFormatter::format(const spdlog::details::log_msg& msg, spdlog::memory_b
 std::unique_ptr<spdlog::formatter> LineFormatter::clone() const { return std::make_unique<LineFormatter>(); }
 
 std::unique_ptr<spdlog::formatter> makeDefaultFormatter() { return std::make_unique<LineFormatter>(); }
+
+std::size_t emptyLineLength(std::string_view loggerName) {
+  const spdlog::details::log_msg record(spdlog::string_view_t(loggerName.data(), loggerName.size()),
+                                        spdlogLevel(Level::Info), spdlog::string_view_t());
+  spdlog::memory_buf_t line;
+  LineFormatter().format(record, line);
+  return line.size();
+}
 
 }  // namespace QuorvixLog

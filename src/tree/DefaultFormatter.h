@@ -1,8 +1,10 @@
 // The library's one line format.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include <spdlog/formatter.h>
 
@@ -35,5 +37,10 @@ class LineFormatter final : public spdlog::formatter {
 
 // A new formatter of the line format, for a sink of the library.
 std::unique_ptr<spdlog::formatter> makeDefaultFormatter();
+
+// The bytes of one info line of this process and thread with an empty message
+// for the logger of that fully qualified name: about the least a record of
+// that logger takes in a file.
+std::size_t emptyLineLength(std::string_view loggerName);
 
 }  // namespace QuorvixLog

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -13,6 +14,8 @@
 #include "config/OptionParser.h"
 #include "common/Exceptions.h"
 #include "common/Limits.h"
+#include "platform/NarrowPath.h"
+#include "platform/PathSeparator.h"
 #include "support/TempDir.h"
 
 using namespace QuorvixLog;
@@ -213,7 +216,43 @@ TEST_F(ConfigFiles, AnErrorInAnIncludedFileEndsTheWholeParse) {
   EXPECT_FALSE(hasLevel("/after"));
 }
 
-TEST_F(ConfigFiles, TheExecutableDirectoryPrefixNeedsAForwardSlash) {
+// "{EXE_DIR}" followed by a separator of the platform, at the very start.
+TEST(ExecutableDirectoryPrefix, IsRecognisedOnlyAtTheStartWithASeparator) {
+  const bool backslashSeparates = Platform::isPathSeparator('\\');
+  struct Case {
+    const char* name;
+    std::optional<std::string_view> rest;
+  };
+  const Case cases[] = {
+      {"{EXE_DIR}/x.cfg", "x.cfg"},
+      {"{EXE_DIR}/", ""},
+      {"{EXE_DIR}//x", "/x"},
+      {"{EXE_DIR}\\x.cfg", backslashSeparates ? std::optional<std::string_view>("x.cfg") : std::nullopt},
+      {"{EXE_DIR}", std::nullopt},
+      {"{EXE_DIR}x.cfg", std::nullopt},
+      {"{exe_dir}/x.cfg", std::nullopt},
+      {" {EXE_DIR}/x.cfg", std::nullopt},
+      {"logs/{EXE_DIR}/x.cfg", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(afterExecutableDirectoryPrefix(c.name), c.rest) << c.name;
+}
+
+// Log file names keep their bytes unless the prefix leads them.
+TEST(ExecutableDirectoryPrefix, ExpandsLogFileNamesToTheExecutablesFolder) {
+  const fs::path directory = getExecutableDirectory();
+  ASSERT_FALSE(directory.empty());
+  // Compared as paths: the rest keeps its own separators.
+  EXPECT_EQ(fs::path(expandLogFileName("{EXE_DIR}/logs/app.log")), directory / "logs" / "app.log");
+  EXPECT_EQ(expandLogFileName("logs/{EXE_DIR}/app.log"), "logs/{EXE_DIR}/app.log");
+  EXPECT_EQ(expandLogFileName("app.log"), "app.log");
+  const fs::path absolute = fs::absolute("elsewhere.log");
+  EXPECT_EQ(expandLogFileName("{EXE_DIR}/" + Platform::narrowFromPath(absolute)), Platform::narrowFromPath(absolute));
+}
+
+// Where "\" is no separator, "{EXE_DIR}\x.cfg" is a literal name under the
+// working directory.
+TEST_F(ConfigFiles, TheExecutableDirectoryPrefixTakesOnlyTheSeparatorsOfThePlatform) {
+  if (Platform::isPathSeparator('\\')) GTEST_SKIP() << "\"\\\" separates here; the table above covers it";
   fs::create_directory("{EXE_DIR}");
   write("{EXE_DIR}\\x.cfg", "log-level /literal info");
   readConfigFile(run_, "{EXE_DIR}\\x.cfg", false);
@@ -228,9 +267,15 @@ TEST_F(ConfigFiles, TheExecutableDirectoryPrefixNamesTheTestsOwnDirectory) {
 
   const std::string name = "qxtest-" + dir_.path().filename().string() + ".cfg";
   write(executableDirectory / name, "log-level /beside info");
-  readConfigFile(run_, "{EXE_DIR}/" + name, false);
-  EXPECT_TRUE(hasLevel("/beside"));
-  EXPECT_TRUE(fs::equivalent(run_.filesRead.at(0), executableDirectory / name));
+  // With the platform's other separator too, where it has one.
+  const std::string separators = Platform::isPathSeparator('\\') ? "/\\" : "/";
+  for (const char separator : separators) {
+    ConfigurationRun run;
+    readConfigFile(run, std::string("{EXE_DIR}") + separator + name, false);
+    EXPECT_EQ(run.records.count("/beside"), 1u) << separator;
+    ASSERT_EQ(run.filesRead.size(), 1u);
+    EXPECT_TRUE(fs::equivalent(run.filesRead.at(0), executableDirectory / name));
+  }
   fs::remove(executableDirectory / name);
 }
 

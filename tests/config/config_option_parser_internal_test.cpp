@@ -14,18 +14,20 @@ using namespace std::string_literals;
 
 namespace {
 
+std::string describe(const RotationSettings& r) {
+  return std::to_string(r.maxSize) + "/" + std::to_string(r.maxFiles) + "/" + (r.rotateOnOpen ? "on-open" : "plain");
+}
+
 // A record as one line of text, so that tables can state expected contents.
 std::string describe(const LoggerSettings& record) {
   std::string text;
   if (record.level) text += " level=" + std::to_string(*record.level);
   if (record.consoleOutput) text += " console=" + std::to_string(*record.consoleOutput);
   if (record.outputFilename) text += " file=" + *record.outputFilename;
-  if (record.outputRotation) {
-    const RotationSettings& r = *record.outputRotation;
-    text += " rotation=" + std::to_string(r.maxSize) + "/" + std::to_string(r.maxFiles) + "/" +
-            (r.rotateOnOpen ? "on-open" : "plain");
-  }
-  if (record.messageCallback || record.importantFilename || record.importantRotation) text += " unexpected-field";
+  if (record.outputRotation) text += " rotation=" + describe(*record.outputRotation);
+  if (record.importantFilename) text += " important=" + *record.importantFilename;
+  if (record.importantRotation) text += " important-rotation=" + describe(*record.importantRotation);
+  if (record.messageCallback) text += " unexpected-field";
   return text.empty() ? text : text.substr(1);
 }
 
@@ -66,7 +68,23 @@ const ParseCase parseCases[] = {
     {"log-file x.log", "/", {{"/", "file=x.log"}}, "/"},
     {"log-file /a x.log rotate-on-open", "/", {{"/a", "file=x.log rotation=1048576/5/on-open"}}, "/"},
     {"log-file x.log rotate-on-open 200 3", "/", {{"/", "file=x.log rotation=200/3/on-open"}}, "/"},
-    {"log-file /a x.log rotate 10k 3", "/", {{"/a", "file=x.log rotation=10/3/plain"}}, "/"},
+    // Sizes take binary units (ours); counts do not, and other text after the
+    // digits is still ignored.
+    {"log-file /a x.log rotate 10k 3", "/", {{"/a", "file=x.log rotation=10240/3/plain"}}, "/"},
+    {"log-file /a x.log rotate 10KiB 3k", "/", {{"/a", "file=x.log rotation=10240/3/plain"}}, "/"},
+    {"log-file /a x.log rotate 10mb 3", "/", {{"/a", "file=x.log rotation=10485760/3/plain"}}, "/"},
+    {"log-file /a x.log rotate 4294967295G 3", "/", {{"/a", "file=x.log rotation=4611686017353646080/3/plain"}}, "/"},
+    {"log-file /a x.log rotate 10MBs 3", "/", {{"/a", "file=x.log rotation=10/3/plain"}}, "/"},
+    {"log-file /a x.log rotate -1k 3", "/", {{"/a", "file=x.log rotation=4398046510080/3/plain"}}, "/"},
+    // log-important-file (ours): the forms of log-file, its own fields.
+    {"log-important-file /a w.log", "/", {{"/a", "important=w.log"}}, "/"},
+    {"log-important-file w.log rotate-on-open 1M 2\nlog-file x.log", "/dev",
+     {{"/dev", "file=x.log important=w.log important-rotation=1048576/2/on-open"}}, "/dev"},
+    {"log-important-file net w.log rotate\nlog-important-file net v.log", "/dev",
+     {{"/dev/net", "important=v.log important-rotation=1048576/5/plain"}}, "/dev"},
+    {"log-file /a x.log rotate 7 1\nlog-important-file /a x.log", "/",
+     {{"/a", "file=x.log rotation=7/1/plain important=x.log"}}, "/"},
+    {"log-file /a {EXE_DIR}/logs/x.log", "/", {{"/a", "file={EXE_DIR}/logs/x.log"}}, "/"},
     {"log-file /a x.log rotate -1 +7", "/", {{"/a", "file=x.log rotation=4294967295/7/plain"}}, "/"},
     {"log-file /a x.log rotate 0 300000", "/", {{"/a", "file=x.log rotation=0/300000/plain"}}, "/"},
     {"log-file /a x.log rotate 4294967295 \t12", "/", {{"/a", "file=x.log rotation=4294967295/12/plain"}}, "/"},
@@ -123,6 +141,8 @@ const std::string fileUsage = "Usage: 'log-file [$loggerName] $filename [(rotate
 const std::string configFileUsage = "Usage: 'log-config-file $filename [optional]'";
 const std::string levelWords = "Available log levels: off, critical, error, warning, info, debug, trace, verbose, all";
 const std::string wholeNumbers = "Invalid arguments for log-file option, size and count must be whole numbers";
+const std::string importantUsage =
+    "Usage: 'log-important-file [$loggerName] $filename [(rotate|rotate-on-open) [$size $count]]'";
 
 const ErrorCase errorCases[] = {
     {"log-level", Kind::Configuration, "Too few arguments for log-level option. " + levelUsage},
@@ -147,6 +167,14 @@ const ErrorCase errorCases[] = {
     {"log-file x.log rotate x 99999999999", Kind::Configuration, wholeNumbers},
     {"log-file x.log rotate 4294967296 3", Kind::OutOfRange, "stoul argument out of range"},
     {"log-file x.log rotate 3 -4294967296", Kind::OutOfRange, "stoul argument out of range"},
+    {"log-important-file", Kind::Configuration, "Too few arguments for log-important-file option. " + importantUsage},
+    {"log-important-file /a x.log sizes", Kind::Configuration,
+     "Invalid arguments for log-important-file option. " + importantUsage},
+    {"log-important-file /a x.log rotate 1 2 3", Kind::Configuration,
+     "Too many arguments for log-important-file option. " + importantUsage},
+    {"log-important-file x.log rotate k 3", Kind::Configuration,
+     "Invalid arguments for log-important-file option, size and count must be whole numbers"},
+    {"log-important-file x.log rotate 4294967296 3", Kind::OutOfRange, "stoul argument out of range"},
     {"log-config-file", Kind::Configuration, "Too few arguments for log-config-file option. " + configFileUsage},
     {"log-config-file a.cfg maybe", Kind::Configuration,
      "Invalid arguments for log-config-file option. " + configFileUsage},
@@ -222,11 +250,29 @@ TEST(WholeNumber, ConvertsLikeAThirtyTwoBitUnsignedConversion) {
       {"-4294967295", 1}, {"4294967295", 4294967295u}, {" \t\v\f\r\n7", 7}, {"0000000000000000000009", 9},
       {"12-3", 12},      {"0x10", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(parseWholeNumber(c.text), c.value) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(parseWholeNumber(c.text, "log-file"), c.value) << c.text;
   for (const char* text : {"", "-", "+", "k10", "+-1", "--1", " ", "\xef\xbb\xbf" "1"})
-    EXPECT_THROW(parseWholeNumber(text), InvalidConfigurationException) << text;
+    EXPECT_THROW(parseWholeNumber(text, "log-file"), InvalidConfigurationException) << text;
   for (const char* text : {"4294967296", "-4294967296", "99999999999999999999999999", "18446744073709551617"})
-    EXPECT_THROW(parseWholeNumber(text), std::out_of_range) << text;
+    EXPECT_THROW(parseWholeNumber(text, "log-file"), std::out_of_range) << text;
+}
+
+TEST(WholeNumber, SizesTakeBinaryUnitsInAnyCase) {
+  constexpr std::uint64_t k = 1024;
+  struct Case {
+    const char* text;
+    std::uint64_t value;
+  };
+  const Case cases[] = {
+      {"10", 10},         {"10k", 10 * k},         {"10K", 10 * k},         {"10KB", 10 * k},
+      {"10KiB", 10 * k},  {"10kIb", 10 * k},       {"10M", 10 * k * k},     {"10MB", 10 * k * k},
+      {"10MiB", 10 * k * k}, {"1G", k * k * k},    {"1gb", k * k * k},      {"1GiB", k * k * k},
+      {"0k", 0},          {"10B", 10},             {"10kB/s", 10},          {"10 k", 10},
+      {"10Ki", 10},       {"10T", 10},             {"-1k", 4294967295u * k},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseSize(c.text, "log-file"), c.value) << c.text;
+  EXPECT_THROW(parseSize("M", "log-file"), InvalidConfigurationException);
+  EXPECT_THROW(parseSize("4294967296k", "log-file"), std::out_of_range);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "interface/ClientSupport.h"
 #include "support/TempDir.h"
@@ -234,6 +236,49 @@ TEST_F(Configuration, ConfigureFromFileReadsTheFile) {
   EXPECT_EQ(QX_LOG_ConfigureFromFile(missing.data(), missing.size(), true), QX_LOG_RESULT_OK);
   EXPECT_EQ(QX_LOG_ConfigureFromFile(missing.data(), missing.size(), false), QX_LOG_RESULT_INVALID_CONFIGURATION);
   EXPECT_EQ(lastError(), "Log configuration file \"" + missing + "\" not found");
+}
+
+// Ours: the important file from the option language, with a size unit; the
+// file takes warnings and worse only.
+TEST_F(Configuration, LogImportantFileFillsTheImportantFile) {
+  ASSERT_EQ(configure(withDir("log-file /imp @all.log\nlog-important-file /imp @imp.log rotate 1k 2")),
+            QX_LOG_RESULT_OK)
+      << lastError();
+  QX_LOG_Logger* imp = getOrCreate("imp");
+  const std::string filler(200, 'x');
+  for (int i = 0; i < 12; ++i) ASSERT_EQ(logText(imp, QX_LOG_LEVEL_WARNING, filler), QX_LOG_RESULT_OK);
+  ASSERT_EQ(logText(imp, QX_LOG_LEVEL_INFO, "only in the plain file"), QX_LOG_RESULT_OK);
+  flushOutputs(imp);
+  EXPECT_EQ(linesEndingWith(dir.file("all.log"), "only in the plain file").size(), 1u);
+  EXPECT_TRUE(linesEndingWith(dir.file("imp.log"), "only in the plain file").empty());
+  // 1k is 1024 bytes: a file holds a few of these lines, and twelve of them
+  // rotate, two old files kept.
+  EXPECT_LE(std::filesystem::file_size(dir.file("imp.log")), 1024u);
+  EXPECT_GE(linesEndingWith(dir.file("imp.1.log"), filler).size(), 2u);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("imp.2.log")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("imp.3.log")));
+}
+
+// Ours: "{EXE_DIR}/" in a log file name is the executable's folder, never a
+// folder of that name under the working directory.
+TEST_F(Configuration, ExecutableDirectoryPrefixPlacesLogFilesBesideTheProgram) {
+  const std::filesystem::path beside =
+      std::filesystem::path(QX_TEST_EXECUTABLE_DIR) / ("qxtest-" + dir.path().filename().string());
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const std::string folder = beside.filename().string();
+  ASSERT_EQ(configure("log-file /exe {EXE_DIR}/" + folder + "/app.log\n" +
+                      "log-important-file /exe {EXE_DIR}/" + folder + "/imp.log"),
+            QX_LOG_RESULT_OK);
+  QX_LOG_Logger* exe = getOrCreate("exe");
+  ASSERT_EQ(logText(exe, QX_LOG_LEVEL_ERROR, "beside the program"), QX_LOG_RESULT_OK);
+  flushOutputs(exe);
+  ASSERT_EQ(QX_LOG_Logger_Free(exe), QX_LOG_RESULT_OK);
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(linesEndingWith((beside / "app.log").string(), "beside the program").size(), 1u);
+  EXPECT_EQ(linesEndingWith((beside / "imp.log").string(), "beside the program").size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "{EXE_DIR}"));
+  std::filesystem::remove_all(beside);
 }
 
 }  // namespace

@@ -4,9 +4,10 @@ cmake_minimum_required(VERSION 3.16)
 #   -DARGS=<;-list> -DEXPECT_RC=<n>
 #   -DEXPECT_STDOUT=<file whose text the whole output must equal>  (optional)
 #   -DEXPECT_STDERR=<text the error output must contain>           (optional)
+#   -DEXPECT_STDERR_FILE=<file whose text the error output must equal> (optional)
 #   -DEXPECT_IN_STDOUT=<text the output must contain>              (optional)
 # Absolute fixture paths in the output read "<FIXTURES>", the tool's own
-# directory "<TOOL_DIR>".
+# directory "<TOOL_DIR>", the working directory (this folder) "<CWD>".
 execute_process(COMMAND ${EMULATOR} ${TOOL} ${ARGS}
   WORKING_DIRECTORY ${SOURCE_DIR}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -14,6 +15,8 @@ get_filename_component(tool_dir ${TOOL} DIRECTORY)
 string(REPLACE "${SOURCE_DIR}/fixtures" "<FIXTURES>" out "${out}")
 string(REPLACE "${tool_dir}" "<TOOL_DIR>" out "${out}")
 string(REPLACE "${SOURCE_DIR}/fixtures" "<FIXTURES>" err "${err}")
+string(REPLACE "${SOURCE_DIR}" "<CWD>" out "${out}")
+string(REPLACE "${SOURCE_DIR}" "<CWD>" err "${err}")
 set(failures "")
 if(NOT rc STREQUAL EXPECT_RC)
   string(APPEND failures "exit status ${rc}, expected ${EXPECT_RC}\n")
@@ -28,6 +31,12 @@ if(DEFINED EXPECT_STDERR)
   string(FIND "${err}" "${EXPECT_STDERR}" at)
   if(at EQUAL -1)
     string(APPEND failures "error output lacks '${EXPECT_STDERR}':\n${err}")
+  endif()
+endif()
+if(DEFINED EXPECT_STDERR_FILE)
+  file(READ ${SOURCE_DIR}/${EXPECT_STDERR_FILE} expected)
+  if(NOT err STREQUAL expected)
+    string(APPEND failures "error output differs from ${EXPECT_STDERR_FILE}:\n--- got\n${err}--- expected\n${expected}")
   endif()
 endif()
 if(DEFINED EXPECT_IN_STDOUT)

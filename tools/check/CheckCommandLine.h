@@ -18,6 +18,8 @@ struct CheckCommandLine {
   std::vector<Input> inputs;
   std::optional<std::string> executableDirectory;  // --exe-dir
   bool readAutomaticFile = true;                   // --no-auto-file turns it off
+  bool strict = false;                             // warnings fail
+  bool quiet = false;                              // findings only
   bool help = false;
 };
 
@@ -25,5 +27,9 @@ struct CheckCommandLine {
 CheckCommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 extern const char* const usageText;
+
+// The exit status of --strict when there was a warning: no result code of the
+// library, so that callers can tell the two apart.
+constexpr int strictFailure = 12;
 
 }  // namespace QuorvixLog::Check

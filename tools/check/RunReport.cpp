@@ -3,13 +3,11 @@
 #include <string>
 
 #include "common/LogLevels.h"
+#include "config/ExecutableDirectory.h"
 
 namespace QuorvixLog::Check {
 
 namespace {
-
-// The rotating sink's own limits, checked when a rotating file is created.
-constexpr std::uint64_t maxRotatingFiles = 200000;
 
 const char* onOff(bool value) { return value ? "on" : "off"; }
 
@@ -18,9 +16,17 @@ std::string levelText(LogLevel level) {
   return name ? std::string(*name) : std::to_string(level);
 }
 
-void printFile(std::ostream& out, const LoggerSettings& settings) {
-  out << "    file: " << *settings.outputFilename;
-  if (const auto& rotation = settings.outputRotation) {
+// A file setting; a "{EXE_DIR}/" name (ours) with the name it stands for.
+void printFile(std::ostream& out, const char* label, const std::optional<std::string>& filename,
+               const std::optional<RotationSettings>& rotation) {
+  if (!filename) {
+    // Only a file option sets the rotation, and it always names a file.
+    if (rotation) out << "    " << label << ": rotation without a file\n";
+    return;
+  }
+  out << "    " << label << ": " << *filename;
+  if (afterExecutableDirectoryPrefix(*filename)) out << " = " << expandLogFileName(*filename);
+  if (rotation) {
     out << " (" << (rotation->rotateOnOpen ? "rotate-on-open" : "rotate") << ", " << rotation->maxSize
         << " bytes, " << rotation->maxFiles << " files)";
   }
@@ -31,26 +37,8 @@ void printLogger(std::ostream& out, const std::string& path, const LoggerSetting
   out << "  " << path << '\n';
   if (settings.level) out << "    level: " << levelText(*settings.level) << '\n';
   if (settings.consoleOutput) out << "    console: " << onOff(*settings.consoleOutput) << '\n';
-  if (settings.outputFilename) {
-    printFile(out, settings);
-  } else if (settings.outputRotation) {
-    // Only a log-file line sets the rotation, and it always names a file.
-    out << "    rotation without a file\n";
-  }
-}
-
-void printWarnings(std::ostream& out, const std::string& path, const LoggerSettings& settings) {
-  if (path.find("//") != std::string::npos)
-    out << "warning: " << path
-        << ": the logger name contains consecutive hierarchy separators; applying it fails (code 3) once the "
-           "loggers before them exist\n";
-  if (!settings.outputFilename || !settings.outputRotation) return;
-  if (settings.outputRotation->maxSize == 0)
-    out << "warning: " << path
-        << ": rotating sink constructor: max_size arg cannot be zero (applying fails, code 1)\n";
-  if (settings.outputRotation->maxFiles > maxRotatingFiles)
-    out << "warning: " << path
-        << ": rotating sink constructor: max_files arg cannot exceed 200000 (applying fails, code 1)\n";
+  printFile(out, "file", settings.outputFilename, settings.outputRotation);
+  printFile(out, "important file", settings.importantFilename, settings.importantRotation);
 }
 
 const char* stateText(AutomaticFile::State state) {
@@ -76,7 +64,6 @@ void printRunReport(std::ostream& out, const ConfigurationRun& run, const Automa
   out << "Enforce initialisation: " << onOff(run.enforceInit) << '\n';
   out << "Loggers:" << (run.records.empty() ? " none" : "") << '\n';
   for (const auto& [path, settings] : run.records) printLogger(out, path, settings);
-  for (const auto& [path, settings] : run.records) printWarnings(out, path, settings);
 }
 
 }  // namespace QuorvixLog::Check

@@ -14,8 +14,8 @@ struct AutomaticFile {
 };
 
 // Prints the files read, the automatic file's fate, the library-wide flag and
-// per logger path its settings; then warnings for what would fail only when
-// the run is applied (names with empty components, rotation limits).
+// per logger path its settings, with what "{EXE_DIR}/" in a log file name
+// stands for.
 void printRunReport(std::ostream& out, const ConfigurationRun& run, const AutomaticFile& automaticFile);
 
 }  // namespace QuorvixLog::Check

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "check/CheckCommandLine.h"
+#include "check/Linter.h"
 #include "check/RunReport.h"
 #include "config/ConfigFileReader.h"
 #include "config/ExecutableDirectory.h"
@@ -18,13 +19,20 @@ namespace {
 constexpr int usageError = 2;
 
 // The steps of initialisation's parse: the options, then the automatic file.
-// Command-line files stand where a log-config-file line would.
-AutomaticFile parseAsInitialisation(ConfigurationRun& run, const CheckCommandLine& line) {
+// Command-line files stand where a log-config-file line would. errorPlace
+// names what is being read, for an error outside any text.
+AutomaticFile parseAsInitialisation(ConfigurationRun& run, const CheckCommandLine& line, Linter& linter,
+                                    std::string& errorPlace) {
+  std::size_t texts = 0;
   for (const Input& input : line.inputs) {
-    if (input.kind == Input::Kind::Text)
+    if (input.kind == Input::Kind::Text) {
+      linter.textStarted("<-e " + std::to_string(++texts) + ">");
       parseOptions(run, input.value);
-    else
+      linter.textEnded();
+    } else {
+      errorPlace = input.value;
       readConfigFile(run, input.value, false);
+    }
   }
   AutomaticFile automaticFile{AutomaticFile::State::Absent,
                               Platform::absolutePath(getExecutableDirectory() / "QuorvixLog.cfg")};
@@ -33,6 +41,7 @@ AutomaticFile parseAsInitialisation(ConfigurationRun& run, const CheckCommandLin
   } else if (!run.autoConfigFile) {
     automaticFile.state = AutomaticFile::State::SkippedByOption;
   } else {
+    errorPlace = automaticFile.path.string();
     const std::size_t before = run.filesRead.size();
     readConfigFile(run, automaticConfigFileName, true);
     if (run.filesRead.size() > before) automaticFile.state = AutomaticFile::State::Read;
@@ -52,28 +61,34 @@ int run(const std::vector<std::string>& arguments) {
     std::cout << usageText;
     return 0;
   }
-  if (line.executableDirectory) overrideExecutableDirectory(Platform::pathFromNarrow(*line.executableDirectory));
 
   ConfigurationRun configurationRun;
+  Linter linter;
+  configurationRun.listener = &linter;
   AutomaticFile automaticFile{};
+  std::string errorPlace = "quorvixlog-check";
   // The library's own boundary, so that code and message are exactly what a
   // program's initialisation would report.
   const int code = runInErrorBoundary([&] {
-    automaticFile = parseAsInitialisation(configurationRun, line);
+    // Absolute, so that log file names beside it show where they lead.
+    if (line.executableDirectory)
+      overrideExecutableDirectory(Platform::absolutePath(Platform::pathFromNarrow(*line.executableDirectory)));
+    automaticFile = parseAsInitialisation(configurationRun, line, linter, errorPlace);
     return 0;
   });
+  const std::vector<Finding> findings = linter.findings();
+  for (const Finding& finding : findings) printFinding(std::cerr, finding);
   if (code != 0) {
-    std::cerr << "quorvixlog-check: error (code " << code << "): " << lastErrorMessage() << '\n';
-    // The message does not say in which file a bad line stood; the files
-    // read up to the error narrow it down (the last one is not necessarily
-    // the culprit: a file may fail after the files it included).
-    if (!configurationRun.filesRead.empty()) {
-      std::cerr << "Files read before the error:\n";
-      for (const auto& file : configurationRun.filesRead) std::cerr << "  " << file.string() << '\n';
-    }
+    for (const Finding& finding : linter.errorFindings(std::string(lastErrorMessage()), errorPlace))
+      printFinding(std::cerr, finding);
     return code;
   }
-  printRunReport(std::cout, configurationRun, automaticFile);
+  if (!line.quiet) printRunReport(std::cout, configurationRun, automaticFile);
+  if (line.strict && !findings.empty()) {
+    std::cerr << "quorvixlog-check: --strict: " << findings.size() << (findings.size() == 1 ? " warning" : " warnings")
+              << '\n';
+    return strictFailure;
+  }
   return 0;
 }
 

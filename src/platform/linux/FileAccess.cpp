@@ -60,6 +60,8 @@ bool pathExists(const std::filesystem::path& path) {
   throw std::filesystem::filesystem_error("exists", path, std::error_code(error, std::generic_category()));
 }
 
+std::filesystem::path extendedLengthPath(const std::filesystem::path& path) { return path; }
+
 void createParentDirectories(const std::filesystem::path& file) {
   const std::filesystem::path folder = file.parent_path();
   if (folder.empty()) return;

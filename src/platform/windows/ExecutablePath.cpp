@@ -2,15 +2,27 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace QuorvixLog::Platform {
 
+// The wide name, so that any folder name reads back as it is on disk; the
+// buffer grows for long paths (GetModuleFileNameW truncates silently).
 std::filesystem::path executablePath() {
-  constexpr DWORD capacity = 1024;
-  wchar_t buffer[capacity];
-  // The module of the process's executable, not this DLL.
-  const DWORD length = GetModuleFileNameW(GetModuleHandleA(nullptr), buffer, capacity);
-  if (length == 0 || length >= capacity) return {};
-  return std::filesystem::path(std::wstring(buffer, length));
+  constexpr DWORD longestPath = 32768;
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    // The module of the process's executable, not this DLL.
+    const DWORD length =
+        GetModuleFileNameW(GetModuleHandleW(nullptr), buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return std::filesystem::path(std::move(buffer));
+    }
+    if (buffer.size() >= longestPath) return {};
+    buffer.resize(buffer.size() * 2);
+  }
 }
 
 }  // namespace QuorvixLog::Platform

@@ -4,6 +4,8 @@
 
 #include <limits>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace QuorvixLog::Platform {
 
@@ -38,48 +40,134 @@ bool isNotFound(DWORD error) {
   }
 }
 
+// Converts in the given code page; false when the bytes are not valid there.
+bool wideFromNarrow(UINT codePage, std::string_view name, std::wstring& wide) {
+  const int inputLength = static_cast<int>(name.size());
+  const int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, name.data(), inputLength, nullptr, 0);
+  if (length <= 0) return false;
+  wide.assign(static_cast<std::size_t>(length), L'\0');
+  return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, name.data(), inputLength, wide.data(), length) == length;
+}
+
 }  // namespace
 
-// A NUL would cut the name short at the system call and so name another file.
+// UTF-8 first, as every other string of the interface; a name that is not
+// valid UTF-8 is read in the ANSI code page, so that names written for
+// earlier versions still open the same file. A NUL would cut the name short
+// at the system call and so name another file.
 std::filesystem::path pathFromNarrow(std::string_view name) {
   if (name.empty()) return {};
   if (name.find('\0') != std::string_view::npos)
     throw std::system_error(ERROR_INVALID_NAME, std::system_category(), "file name conversion");
   if (name.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
     throw std::system_error(ERROR_INVALID_PARAMETER, std::system_category(), "file name conversion");
-  const int inputLength = static_cast<int>(name.size());
-  const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), inputLength, nullptr, 0);
-  if (length <= 0)
+  std::wstring wide;
+  if (!wideFromNarrow(CP_UTF8, name, wide) && !wideFromNarrow(CP_ACP, name, wide))
     throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "file name conversion");
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), inputLength, wide.data(), length) != length)
-    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "file name conversion");
-  return std::filesystem::path(wide);
+  return std::filesystem::path(std::move(wide));
 }
 
-// GetFullPathNameW underneath: lexical, with "/" and "\" unified.
-std::filesystem::path absolutePath(const std::filesystem::path& path) { return std::filesystem::absolute(path); }
+// GetFullPathNameW: lexical, with "/" and "\" unified, and for names of any
+// length (std::filesystem::absolute leaves "." and ".." in absolute ones).
+std::filesystem::path absolutePath(const std::filesystem::path& path) {
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0)
+      throw std::filesystem::filesystem_error("absolute", path,
+                                              std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+    if (length < full.size()) {
+      full.resize(length);
+      return std::filesystem::path(std::move(full));
+    }
+    full.resize(length);
+  }
+}
 
 bool pathExists(const std::filesystem::path& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return true;
+  if (GetFileAttributesExW(extendedLengthPath(path).c_str(), GetFileExInfoStandard, &data)) return true;
   const DWORD error = GetLastError();
   if (isNotFound(error)) return false;
   throw std::filesystem::filesystem_error("exists", path,
                                           std::error_code(static_cast<int>(error), std::system_category()));
 }
 
+namespace {
+
+constexpr std::size_t longFolderLength = MAX_PATH - 12;
+
+bool startsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool isDirectory(const std::wstring& folder) {
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Where the part of the path that can be made begins: after "C:\",
+// "\\server\share\", "\\?\C:\" or "\\?\UNC\server\share\".
+std::size_t rootLength(const std::wstring& path) {
+  std::size_t start = 0;
+  if (startsWith(path, L"\\\\?\\UNC\\")) start = 8;
+  else if (startsWith(path, L"\\\\?\\") || startsWith(path, L"\\\\.\\")) start = 4;
+  else if (startsWith(path, L"\\\\")) start = 2;
+  else return path.size() >= 3 && path[1] == L':' ? 3 : 0;
+  if (start == 4) return path.size() >= 7 && path[5] == L':' ? 7 : start;
+  // Server and share.
+  std::size_t end = path.find(L'\\', start);
+  if (end != std::wstring::npos) end = path.find(L'\\', end + 1);
+  return end == std::wstring::npos ? path.size() : end + 1;
+}
+
+[[noreturn]] void throwCreateFailed(const std::wstring& folder, DWORD error) {
+  throw std::filesystem::filesystem_error("create_directories", std::filesystem::path(folder),
+                                          std::error_code(static_cast<int>(error), std::system_category()));
+}
+
+}  // namespace
+
+std::filesystem::path extendedLengthPath(const std::filesystem::path& path) {
+  const std::wstring& given = path.native();
+  if (startsWith(given, L"\\\\?\\") || startsWith(given, L"\\\\.\\")) return path;
+  const std::wstring absolute = absolutePath(path).native();
+  if (absolute.size() < longFolderLength) return path;
+  if (startsWith(absolute, L"\\\\?\\") || startsWith(absolute, L"\\\\.\\")) return absolute;
+  if (startsWith(absolute, L"\\\\")) return std::filesystem::path(L"\\\\?\\UNC\\" + absolute.substr(2));
+  return std::filesystem::path(L"\\\\?\\" + absolute);
+}
+
+// By hand rather than std::filesystem::create_directories, which does not
+// take extended-length paths apart. Walks up to the first folder that exists,
+// then makes the missing ones downwards; one made meanwhile by another
+// process is no error.
 void createParentDirectories(const std::filesystem::path& file) {
-  const std::filesystem::path folder = file.parent_path();
-  if (folder.empty()) return;
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) throw std::filesystem::filesystem_error("create_directories", folder, error);
+  const std::wstring full = extendedLengthPath(file).native();
+  const std::size_t root = rootLength(full);
+  std::size_t cut = full.find_last_of(L"\\/");
+  if (cut == std::wstring::npos || cut < root) return;
+  std::vector<std::wstring> missing;
+  for (std::wstring folder = full.substr(0, cut); !isDirectory(folder);) {
+    missing.push_back(folder);
+    cut = folder.find_last_of(L"\\/");
+    if (cut == std::wstring::npos || cut < root) break;
+    folder.resize(cut);
+  }
+  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+    if (CreateDirectoryW(folder->c_str(), nullptr)) continue;
+    const DWORD error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS || !isDirectory(*folder)) throwCreateFailed(*folder, error);
+  }
 }
 
 ReadResult readWholeFile(const std::filesystem::path& path, std::string& contents, std::size_t maxSize) {
+  std::filesystem::path name;
+  try {
+    name = extendedLengthPath(path);
+  } catch (const std::filesystem::filesystem_error&) {
+    return ReadResult::OpenFailed;
+  }
   // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
-  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  FileHandle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE || GetFileType(file.get()) != FILE_TYPE_DISK) return ReadResult::OpenFailed;
   LARGE_INTEGER size;

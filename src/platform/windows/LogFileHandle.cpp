@@ -1,5 +1,7 @@
 #include "platform/LogFileHandle.h"
 
+#include "platform/FileAccess.h"
+
 #include <windows.h>
 
 #include <cerrno>
@@ -60,8 +62,15 @@ int LogFileHandle::open(const std::filesystem::path& path) {
   // the file as one piece. Others may read, write, rename and delete the file
   // while it is open; no child process inherits the handle (no security
   // attributes asking for it).
+  // Long names only open in their extended-length form.
+  std::filesystem::path name;
+  try {
+    name = extendedLengthPath(path);
+  } catch (const std::filesystem::filesystem_error&) {
+    name = path;
+  }
   const HANDLE handle =
-      CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+      CreateFileW(name.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                   nullptr);
   if (handle == INVALID_HANDLE_VALUE) return errnoOfLastError();
@@ -104,15 +113,19 @@ std::uint64_t LogFileHandle::size() const noexcept {
 
 FileIdentity LogFileHandle::identity() const noexcept { return identityOfHandle(handleOf(native_)); }
 
-bool identityOfPath(const std::filesystem::path& path, FileIdentity& identity) noexcept {
+bool identityOfPath(const std::filesystem::path& path, FileIdentity& identity) noexcept try {
   // No access asked for: only the attributes are read, and the file may be
-  // open in any way elsewhere.
-  const HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  // open in any way elsewhere. Long names only open in their extended-length
+  // form.
+  const std::filesystem::path name = extendedLengthPath(path);
+  const HANDLE handle = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   identity = identityOfHandle(handle);
   CloseHandle(handle);
   return identity != FileIdentity{};
+} catch (const std::exception&) {
+  return false;
 }
 
 }  // namespace QuorvixLog::Platform
