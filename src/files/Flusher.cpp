@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+// periodic_worker.h uses SPDLOG_API without including where it is defined.
+#include <spdlog/common.h>
 #include <spdlog/details/periodic_worker.h>
 
 #include "files/LogFile.h"
