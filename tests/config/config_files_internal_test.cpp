@@ -14,6 +14,7 @@
 #include "config/OptionParser.h"
 #include "common/Exceptions.h"
 #include "common/Limits.h"
+#include "platform/FileAccess.h"
 #include "platform/NarrowPath.h"
 #include "platform/PathSeparator.h"
 #include "support/TempDir.h"
@@ -245,6 +246,9 @@ TEST(ExecutableDirectoryPrefix, ExpandsLogFileNamesToTheExecutablesFolder) {
   EXPECT_EQ(fs::path(expandLogFileName("{EXE_DIR}/logs/app.log")), directory / "logs" / "app.log");
   EXPECT_EQ(expandLogFileName("logs/{EXE_DIR}/app.log"), "logs/{EXE_DIR}/app.log");
   EXPECT_EQ(expandLogFileName("app.log"), "app.log");
+  // Names in any script survive the way back to narrow text (UTF-8).
+  const std::string utf8 = "\xC3\x9Cn\xC3\xAF/\xE6\x97\xA5\xE6\x9C\xAC.log";
+  EXPECT_EQ(Platform::narrowFromPath(Platform::pathFromNarrow(utf8)), utf8);
   const fs::path absolute = fs::absolute("elsewhere.log");
   EXPECT_EQ(expandLogFileName("{EXE_DIR}/" + Platform::narrowFromPath(absolute)), Platform::narrowFromPath(absolute));
 }
