@@ -9,13 +9,9 @@
 #include <iterator>
 #include <string>
 
+#include "support/LoadedLibrary.h"
 #include "support/TempDir.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
 
 namespace {
 
@@ -26,23 +22,13 @@ using SetOutputFilename = int (*)(void*, const char*, std::size_t, bool);
 using Log = int (*)(void*, std::int32_t, const char*, std::size_t);
 using Free = int (*)(void*);
 
+using qxtest::load;
+using qxtest::stillLoaded;
+using qxtest::symbol;
+using qxtest::unload;
 #ifdef _WIN32
-void* load() { return LoadLibraryA(QX_TEST_LIBRARY); }
-void* symbol(void* library, const char* name) {
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
-}
-bool unload(void* library) { return FreeLibrary(static_cast<HMODULE>(library)) != 0; }
-bool stillLoaded() { return GetModuleHandleA(QX_TEST_LIBRARY) != nullptr; }
 constexpr bool unloadsWithoutDeinit = false;  // the running flusher keeps the DLL
 #else
-void* load() { return dlopen(QX_TEST_LIBRARY, RTLD_NOW | RTLD_LOCAL); }
-void* symbol(void* library, const char* name) { return dlsym(library, name); }
-bool unload(void* library) { return dlclose(library) == 0; }
-bool stillLoaded() {
-  void* handle = dlopen(QX_TEST_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
-  if (handle != nullptr) dlclose(handle);
-  return handle != nullptr;
-}
 constexpr bool unloadsWithoutDeinit = true;
 #endif
 

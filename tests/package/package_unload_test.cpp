@@ -11,9 +11,9 @@
 #include <psapi.h>
 
 #include "support/TempDir.h"
-#else
-#include <dlfcn.h>
 #endif
+
+#include "support/LoadedLibrary.h"
 
 namespace {
 
@@ -22,23 +22,10 @@ using TreeCallback = void (*)(void*, const char*, std::size_t);
 using Subscribe = int (*)(void*, TreeCallback, TreeCallback, void*, bool, std::uint32_t*);
 using GetOrCreate = int (*)(const char*, std::size_t, void**);
 
-#ifdef _WIN32
-void* load() { return LoadLibraryA(QX_TEST_LIBRARY); }
-void* symbol(void* library, const char* name) {
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
-}
-bool unload(void* library) { return FreeLibrary(static_cast<HMODULE>(library)) != 0; }
-bool stillLoaded() { return GetModuleHandleA(QX_TEST_LIBRARY) != nullptr; }
-#else
-void* load() { return dlopen(QX_TEST_LIBRARY, RTLD_NOW | RTLD_LOCAL); }
-void* symbol(void* library, const char* name) { return dlsym(library, name); }
-bool unload(void* library) { return dlclose(library) == 0; }
-bool stillLoaded() {
-  void* handle = dlopen(QX_TEST_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
-  if (handle != nullptr) dlclose(handle);
-  return handle != nullptr;
-}
-#endif
+using qxtest::load;
+using qxtest::stillLoaded;
+using qxtest::symbol;
+using qxtest::unload;
 
 TEST(LibraryUnload, LoadsCallsAndLeavesTheProcessAgain) {
   for (int round = 0; round < 2; ++round) {

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
 namespace QuorvixLog::Platform {
 namespace {
@@ -17,18 +16,6 @@ FileIdentity identityOfStat(const struct stat& info) {
 }
 
 }  // namespace
-
-LogFileHandle::~LogFileHandle() { close(); }
-
-LogFileHandle::LogFileHandle(LogFileHandle&& other) noexcept : native_(std::exchange(other.native_, -1)) {}
-
-LogFileHandle& LogFileHandle::operator=(LogFileHandle&& other) noexcept {
-  if (this != &other) {
-    close();
-    native_ = std::exchange(other.native_, -1);
-  }
-  return *this;
-}
 
 int LogFileHandle::open(const std::filesystem::path& path) {
   close();

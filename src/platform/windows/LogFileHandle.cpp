@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <limits>
-#include <utility>
 
 namespace QuorvixLog::Platform {
 namespace {
@@ -43,18 +42,6 @@ FileIdentity identityOfHandle(HANDLE handle) {
 }
 
 }  // namespace
-
-LogFileHandle::~LogFileHandle() { close(); }
-
-LogFileHandle::LogFileHandle(LogFileHandle&& other) noexcept : native_(std::exchange(other.native_, -1)) {}
-
-LogFileHandle& LogFileHandle::operator=(LogFileHandle&& other) noexcept {
-  if (this != &other) {
-    close();
-    native_ = std::exchange(other.native_, -1);
-  }
-  return *this;
-}
 
 int LogFileHandle::open(const std::filesystem::path& path) {
   close();
