@@ -53,12 +53,6 @@ FlusherState& flusherState() {
   return *state;
 }
 
-void flushEveryFile() {
-  FlusherState& state = flusherState();
-  std::lock_guard<std::mutex> lock(state.listMutex);
-  for (LogFile* file : state.files) file->flushInBackground();
-}
-
 // Around fork every lock of the way of a record through a file sink is
 // held, so the child finds them free whatever its other threads were doing.
 void holdEverythingBeforeFork() {
@@ -94,7 +88,7 @@ std::unique_ptr<spdlog::details::periodic_worker> takeWorker(FlusherState& state
 
 void startWorker(FlusherState& state) {
   state.pinned = Platform::pinOwnModule();
-  state.worker = std::make_unique<spdlog::details::periodic_worker>(flushEveryFile, flushInterval);
+  state.worker = std::make_unique<spdlog::details::periodic_worker>(writeOutEveryFile, flushInterval);
   state.running.store(true, std::memory_order_release);
 }
 
@@ -148,12 +142,19 @@ void stopFlusher() noexcept {
   FlusherState& state = flusherState();
   // Destroyed outside the lock: the worker's last round may be waiting for it.
   takeWorker(state).reset();
-  flushEveryFile();
+  writeOutEveryFile();
   std::lock_guard<std::mutex> lock(state.workerMutex);
   if (!state.running.load() && state.pinned) {
     Platform::unpinOwnModule();
     state.pinned = false;
   }
+}
+
+void writeOutEveryFile() noexcept {
+  FlusherState* state = currentFlusherState.load(std::memory_order_acquire);
+  if (state == nullptr) return;
+  std::lock_guard<std::mutex> lock(state->listMutex);
+  for (LogFile* file : state->files) file->flushInBackground();
 }
 
 void writeOutWithoutWaiting() noexcept {

@@ -1,12 +1,11 @@
 // What happens when the library's life ends. At process exit nothing is
 // destroyed: whatever still runs (exit handlers, other libraries'
-// destructors, threads that log) finds every object whole; only the output
-// files are flushed, and lines logged after that reach them through the C
-// runtime's own flush of its streams. At unload every process-wide object is
+// destructors, threads that log) finds every object whole; only the log
+// files are written out, and lines logged after that reach them as the file
+// writer's rules say (docs/files.md). At unload every process-wide object is
 // released, the newest first, so the library leaves nothing behind.
 #include "common/Lasting.h"
 #include "files/Flusher.h"
-#include "platform/ExitFlush.h"
 #include "platform/ProcessEnd.h"
 
 namespace QuorvixLog {
@@ -22,7 +21,7 @@ void releaseAtUnload() noexcept {
 
 Platform::ProcessEndHandlers libraryProcessEndHandlers() {
   Platform::ProcessEndHandlers handlers;
-  handlers.atExit = &Platform::flushRegisteredSinks;
+  handlers.atExit = &Files::writeOutEveryFile;
   handlers.atUnload = &releaseAtUnload;
   handlers.atProcessKilled = &Files::writeOutWithoutWaiting;
   return handlers;

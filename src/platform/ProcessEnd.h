@@ -9,8 +9,8 @@
 // library's destructor functions before its exit handlers; whichever comes
 // first decides. Windows: DllMain's process detach, whose reserved argument
 // is null for FreeLibrary; at process end, when the other threads were
-// killed wherever they were, DllMain calls nothing (the exit flush there is
-// the C runtime's own, in exit()).
+// killed wherever they were, DllMain calls only the handler that waits for no
+// lock (atProcessKilled).
 #pragma once
 
 namespace QuorvixLog::Platform {

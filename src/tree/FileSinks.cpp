@@ -8,7 +8,6 @@
 
 #include "common/Lasting.h"
 #include "files/LogFileSink.h"
-#include "platform/ExitFlush.h"
 #include "platform/FileAccess.h"
 #include "platform/FileKey.h"
 #include "tree/SpdlogLevel.h"
@@ -24,8 +23,8 @@ struct FileSinkCache {
 
 // Keyed like the writers underneath: every spelling of one file is one sink.
 // The cache mutex stays held while the sink opens its file and writes the
-// header, so that two requests for one file open it only once. Every sink
-// made here is flushed when the process exits.
+// header, so that two requests for one file open it only once. (Their files
+// are written out at process exit by the file writer's exit hook.)
 template <typename MakeSink>
 SinkPtr cachedSink(FileSinkCache& cache, std::string_view filename, MakeSink makeSink) {
   const auto key = Platform::fileKey(Platform::pathFromNarrow(filename));
@@ -33,7 +32,6 @@ SinkPtr cachedSink(FileSinkCache& cache, std::string_view filename, MakeSink mak
   auto& entry = cache.entries[key];
   if (auto living = entry.lock()) return living;
   SinkPtr sink = makeSink(filename);
-  Platform::flushAtExit(sink);
   entry = sink;
   return sink;
 }
