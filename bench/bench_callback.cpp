@@ -22,7 +22,7 @@
 #include "callback/ClientCallback.h"
 #include "common/LogLevels.h"
 #include "tree/DefaultFormatter.h"
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 
 namespace {
 

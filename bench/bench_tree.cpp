@@ -23,7 +23,7 @@
 #include <spdlog/sinks/dist_sink.h>
 
 #include "tree/DefaultFormatter.h"
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ spdlog::logger& rawLogger() {
   return *logger;
 }
 
-QuorvixLog::LoggerImpl& node() {
+QuorvixLog::LoggerNode& node() {
   static const auto instance = [] {
     auto made = QuorvixLog::getOrCreateLogger("bench");
     made->setOutputFilename(files().path("node.log"), false);
@@ -91,7 +91,7 @@ void RawSpdlogToFile(benchmark::State& state) {
 }
 
 void NodeToFile(benchmark::State& state) {
-  QuorvixLog::LoggerImpl& logger = node();
+  QuorvixLog::LoggerNode& logger = node();
   for (auto _ : state) logger.logMessage(Info, message);
   state.SetItemsProcessed(state.iterations());
   logger.logMessage(QuorvixLog::Level::Meta, "flush");
@@ -114,7 +114,7 @@ void RawSpdlogRejected(benchmark::State& state) {
 }
 
 void NodeRejected(benchmark::State& state) {
-  QuorvixLog::LoggerImpl& logger = node();
+  QuorvixLog::LoggerNode& logger = node();
   for (auto _ : state) {
     logger.logMessage(Debug, message);
     benchmark::ClobberMemory();
@@ -123,11 +123,11 @@ void NodeRejected(benchmark::State& state) {
 
 // ------------------------------------------------------- many loggers
 
-using QuorvixLog::LoggerImpl;
+using QuorvixLog::LoggerNode;
 
 // count nodes below base, in the shape of 100 groups of leaves.
-std::vector<LoggerImpl::Ptr> makeSubtree(const std::string& base, std::size_t count) {
-  std::vector<LoggerImpl::Ptr> nodes;
+std::vector<LoggerNode::Ptr> makeSubtree(const std::string& base, std::size_t count) {
+  std::vector<LoggerNode::Ptr> nodes;
   nodes.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     nodes.push_back(QuorvixLog::getOrCreateLogger(base + "/group" + std::to_string(i % 100) + "/node" +
@@ -146,7 +146,7 @@ void perNodeCounter(benchmark::State& state, std::size_t nodes) {
 void NodeRecursiveSetLevel(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
   const auto nodes = makeSubtree("scale", count);
-  const LoggerImpl::Ptr top = QuorvixLog::findLogger("scale");
+  const LoggerNode::Ptr top = QuorvixLog::findLogger("scale");
   QuorvixLog::LogLevel level = Debug;
   for (auto _ : state) {
     top->setLogLevel(level, true);
@@ -160,7 +160,7 @@ void NodeRecursiveSetLevel(benchmark::State& state) {
 void NodeRecursiveSetLevelFixedSubtree(benchmark::State& state) {
   const auto others = makeSubtree("scale", static_cast<std::size_t>(state.range(0)));
   const auto probe = makeSubtree("probe", 1000);
-  const LoggerImpl::Ptr top = QuorvixLog::findLogger("probe");
+  const LoggerNode::Ptr top = QuorvixLog::findLogger("probe");
   QuorvixLog::LogLevel level = Debug;
   for (auto _ : state) {
     top->setLogLevel(level, true);

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "config/ExecutableDirectory.h"
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 #include "common/Lasting.h"
 
 namespace QuorvixLog {
@@ -53,7 +53,7 @@ void forgetField(LoggerSettings& settings, SettingField field) {
 
 // applySettingsToLogger, telling in reached which field it was setting when
 // a setter threw.
-void applyFields(LoggerImpl& node, const LoggerSettings& settings, SettingField& reached) {
+void applyFields(LoggerNode& node, const LoggerSettings& settings, SettingField& reached) {
   constexpr bool nonRecursive = false;
   if (settings.level) {
     reached = SettingField::Level;
@@ -97,7 +97,7 @@ void applyFields(LoggerImpl& node, const LoggerSettings& settings, SettingField&
 // not kept: it leaves the store before the error goes on, so that a later
 // configuration of the path can store another value and a later creation of
 // the logger works. The values set before it stay set and stored.
-void applyStoredRecord(const std::string& path, LoggerImpl& node, const LoggerSettings& stored) {
+void applyStoredRecord(const std::string& path, LoggerNode& node, const LoggerSettings& stored) {
   SettingField reached = SettingField::None;
   try {
     applyFields(node, stored, reached);
@@ -137,7 +137,7 @@ void applyConfiguredSettings(const std::string& path, const LoggerSettings& inco
   // Applied from a copy: the setters run client code (file headers, callbacks)
   // while the store stays untouched.
   const LoggerSettings merged = entry->second;
-  LoggerImpl::Ptr node;
+  LoggerNode::Ptr node;
   try {
     node = findLogger(path);
   } catch (...) {
@@ -151,12 +151,12 @@ void applyConfiguredSettings(const std::string& path, const LoggerSettings& inco
   if (node) applyStoredRecord(path, *node, merged);
 }
 
-void applySettingsToLogger(LoggerImpl& node, const LoggerSettings& settings) {
+void applySettingsToLogger(LoggerNode& node, const LoggerSettings& settings) {
   SettingField reached = SettingField::None;
   applyFields(node, settings, reached);
 }
 
-void applyStoredSettings(LoggerImpl& node) {
+void applyStoredSettings(LoggerNode& node) {
   const ConfiguredSettingsMap& store = configuredSettings();
   const std::string path(node.fullyQualifiedName());
   const auto found = store.find(path);

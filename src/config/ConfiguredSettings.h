@@ -17,7 +17,7 @@
 
 namespace QuorvixLog {
 
-class LoggerImpl;
+class LoggerNode;
 
 // Keyed by absolute logger path, compared byte for byte. Grows, except for
 // the values that failed to apply.
@@ -38,11 +38,11 @@ void applyConfiguredSettings(const std::string& path, const LoggerSettings& inco
 // Sets each field present in settings on the node through the non-recursive
 // setters, in the order level, console, message callback, output file,
 // important file.
-void applySettingsToLogger(LoggerImpl& node, const LoggerSettings& settings);
+void applySettingsToLogger(LoggerNode& node, const LoggerSettings& settings);
 
 // Applies the stored record of the node's fully qualified name, if any. The
 // tree calls it for every node it makes below the root. A field whose setter
 // fails leaves the store before the creation fails.
-void applyStoredSettings(LoggerImpl& node);
+void applyStoredSettings(LoggerNode& node);
 
 }  // namespace QuorvixLog

@@ -5,7 +5,7 @@
 #include "interface/Assertions.h"
 #include "interface/TreeChangeGuard.h"
 #include "interface/TreeSubscriptions.h"
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 
 namespace QuorvixLog {
 
@@ -16,12 +16,12 @@ namespace QuorvixLog {
 // An explicit stack instead of recursion: a deep tree must not exhaust the
 // caller's stack.
 void reportExistingLoggers(void* userData, QX_LOG_LoggerTreeCallback onLoggerCreated) {
-  std::vector<LoggerImpl::Ptr> pending{getRootLogger()};
+  std::vector<LoggerNode::Ptr> pending{getRootLogger()};
   while (!pending.empty()) {
-    const LoggerImpl::Ptr node = std::move(pending.back());
+    const LoggerNode::Ptr node = std::move(pending.back());
     pending.pop_back();
     callTreeCallback(onLoggerCreated, userData, node->fullyQualifiedName());
-    std::vector<LoggerImpl::Ptr> children = node->livingChildren();
+    std::vector<LoggerNode::Ptr> children = node->livingChildren();
     pending.insert(pending.end(), std::make_move_iterator(children.rbegin()),
                    std::make_move_iterator(children.rend()));
   }

@@ -7,11 +7,11 @@
 #include <memory>
 #include <set>
 
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 
 struct QX_LOG_Logger {
   std::int32_t refcount;
-  std::shared_ptr<QuorvixLog::LoggerImpl> logger;
+  std::shared_ptr<QuorvixLog::LoggerNode> logger;
 };
 
 struct QX_LOG_Sink {

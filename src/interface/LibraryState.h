@@ -13,7 +13,7 @@ namespace QuorvixLog {
 struct LibraryState {
   std::int32_t initCount = 0;
   bool initEnforced = false;
-  HandleRegistry<QX_LOG_Logger, LoggerImpl> loggerHandles;
+  HandleRegistry<QX_LOG_Logger, LoggerNode> loggerHandles;
   HandleRegistry<QX_LOG_Sink, spdlog::sinks::sink> sinkHandles;
   // Never destroyed with the state, only cleared (see treeSubscriptions).
   TreeSubscriptions& subscriptions = treeSubscriptions();

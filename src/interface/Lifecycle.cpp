@@ -10,7 +10,7 @@
 #include "files/Flusher.h"
 #include "interface/ErrorBoundary.h"
 #include "interface/LibraryState.h"
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 
 namespace QuorvixLog {
 namespace {

@@ -22,7 +22,7 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 
 }  // namespace
 
-LoggerReference::LoggerReference(const LoggerImpl::Ptr& loggerPtr)
+LoggerReference::LoggerReference(const LoggerNode::Ptr& loggerPtr)
     : logger(loggerPtr), address(loggerPtr.get()), ownName(loggerPtr->name()) {}
 
 std::string recordText(const MetadataRecord& record) {
@@ -37,7 +37,7 @@ std::string recordText(const MetadataRecord& record) {
       record);
 }
 
-LoggerImpl::Ptr emittingLogger(const MetadataRecord& record) {
+LoggerNode::Ptr emittingLogger(const MetadataRecord& record) {
   return std::visit(Overloaded{
                         [](const UserMetadataRecord& r) { return r.logger.logger.lock(); },
                         [](const DisplayNameRecord& r) { return r.logger.logger.lock(); },

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 
 namespace QuorvixLog {
 
@@ -17,11 +17,11 @@ namespace QuorvixLog {
 // make the header the last owner, and destroying a logger under the store's
 // lock would take locks in the wrong order.
 struct LoggerReference {
-  explicit LoggerReference(const LoggerImpl::Ptr& logger);
+  explicit LoggerReference(const LoggerNode::Ptr& logger);
 
   bool isAlive() const noexcept { return !logger.expired(); }
 
-  std::weak_ptr<LoggerImpl> logger;
+  std::weak_ptr<LoggerNode> logger;
   // The address the logger had: with the kind and the key it finds a record
   // in the store's index. Once the logger is gone another may take the same
   // address, so a match counts only while the stored record's logger lives.
@@ -80,7 +80,7 @@ void replaceValue(MetadataRecord& stored, MetadataRecord&& incoming) noexcept;
 
 // The logger whose live line carries the record: its own logger, or the root
 // for thread names. Empty for a logger that no longer exists.
-LoggerImpl::Ptr emittingLogger(const MetadataRecord& record);
+LoggerNode::Ptr emittingLogger(const MetadataRecord& record);
 
 // The name field of the record's header line (the root's, empty, for thread
 // names), or nothing when its logger no longer exists.

@@ -17,7 +17,7 @@ MetadataStore& MetadataStore::instance() {
 
 void MetadataStore::addRecord(MetadataRecord record) {
   const std::string text = recordText(record);
-  if (const LoggerImpl::Ptr logger = emittingLogger(record)) logger->logMessage(Level::Meta, text);
+  if (const LoggerNode::Ptr logger = emittingLogger(record)) logger->logMessage(Level::Meta, text);
 
   std::lock_guard<std::mutex> lock(mutex_);
   if (records_.size() >= 2 * liveAfterLastDrop_ + 64) dropDeadRecords();

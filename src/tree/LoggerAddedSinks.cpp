@@ -2,39 +2,39 @@
 // the node and its whole living subtree.
 #include <algorithm>
 
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 #include "tree/NodeSinks.h"
 
 namespace QuorvixLog {
 
-void LoggerImpl::addSink(const SinkPtr& sink) {
+void LoggerNode::addSink(const SinkPtr& sink) {
   HeldNodes held;  // released after the walk's locks
   std::lock_guard<std::mutex> lock(mutex_);
   addSinkHereLocked(sink);
-  walkLivingSubtreeLocked(held, [&](LoggerImpl& child) {
+  walkLivingSubtreeLocked(held, [&](LoggerNode& child) {
     child.addSinkHereLocked(sink);
     return true;
   });
 }
 
-void LoggerImpl::removeSink(const SinkPtr& sink) {
+void LoggerNode::removeSink(const SinkPtr& sink) {
   HeldNodes held;  // released after the walk's locks
   std::lock_guard<std::mutex> lock(mutex_);
   removeSinkHereLocked(sink);
-  walkLivingSubtreeLocked(held, [&](LoggerImpl& child) {
+  walkLivingSubtreeLocked(held, [&](LoggerNode& child) {
     child.removeSinkHereLocked(sink);
     return true;
   });
 }
 
-void LoggerImpl::addSinkHereLocked(const SinkPtr& sink) {
+void LoggerNode::addSinkHereLocked(const SinkPtr& sink) {
   if (std::find(addedSinks_.begin(), addedSinks_.end(), sink) == addedSinks_.end()) {
     addedSinks_.push_back(sink);
     distSink_->add(sink);
   }
 }
 
-void LoggerImpl::removeSinkHereLocked(const SinkPtr& sink) {
+void LoggerNode::removeSinkHereLocked(const SinkPtr& sink) {
   const auto listed = std::find(addedSinks_.begin(), addedSinks_.end(), sink);
   if (listed != addedSinks_.end()) {
     addedSinks_.erase(listed);

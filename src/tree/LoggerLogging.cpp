@@ -1,11 +1,11 @@
 // Logging through a node: no lock, no lookup, no copy of the message.
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 #include "tree/NodeSinks.h"
 #include "tree/SpdlogLevel.h"
 
 namespace QuorvixLog {
 
-std::exception_ptr LoggerImpl::logMessage(LogLevel level, std::string_view message) {
+std::exception_ptr LoggerNode::logMessage(LogLevel level, std::string_view message) {
   if (!logger_->should_log(spdlogLevel(level))) return nullptr;
   // Sinks print level names from a table that ends after 8: a number that is
   // not a message level never reaches them.
@@ -17,8 +17,8 @@ std::exception_ptr LoggerImpl::logMessage(LogLevel level, std::string_view messa
   return distSink_->deliver(record, *logger_);
 }
 
-bool LoggerImpl::shouldLog(LogLevel level) const noexcept { return logger_->should_log(spdlogLevel(level)); }
+bool LoggerNode::shouldLog(LogLevel level) const noexcept { return logger_->should_log(spdlogLevel(level)); }
 
-LogLevel LoggerImpl::getLogLevel() const noexcept { return logLevel_.load(std::memory_order_relaxed); }
+LogLevel LoggerNode::getLogLevel() const noexcept { return logLevel_.load(std::memory_order_relaxed); }
 
 }  // namespace QuorvixLog

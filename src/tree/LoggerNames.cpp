@@ -3,7 +3,7 @@
 
 #include "common/Exceptions.h"
 #include "common/Lasting.h"
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 #include "tree/NameLimits.h"
 
 namespace QuorvixLog {
@@ -32,13 +32,13 @@ std::vector<std::string> splitLoggerName(std::string_view name) {
   return components;
 }
 
-LoggerImpl::Ptr getRootLogger() {
-  static Lasting<const LoggerImpl::Ptr> root(new LoggerImpl(nullptr, std::string_view()));
+LoggerNode::Ptr getRootLogger() {
+  static Lasting<const LoggerNode::Ptr> root(new LoggerNode(nullptr, std::string_view()));
   return *root;
 }
 
-LoggerImpl::Ptr findLogger(std::string_view name) {
-  LoggerImpl::Ptr node = getRootLogger();
+LoggerNode::Ptr findLogger(std::string_view name) {
+  LoggerNode::Ptr node = getRootLogger();
   if (namesRoot(name)) return node;
   checkNameLimits(name);
   for (const std::string& component : splitLoggerName(name)) {
@@ -49,11 +49,11 @@ LoggerImpl::Ptr findLogger(std::string_view name) {
   return node;
 }
 
-LoggerImpl::Ptr createLogger(std::string_view name) {
+LoggerNode::Ptr createLogger(std::string_view name) {
   if (namesRoot(name)) throw NameCollisionException("Cannot create duplicate root logger");
   checkNameLimits(name);
   const std::vector<std::string> components = splitLoggerName(name);
-  LoggerImpl::Ptr node = getRootLogger();
+  LoggerNode::Ptr node = getRootLogger();
   for (std::size_t i = 0; i + 1 < components.size(); ++i) {
     if (components[i].empty()) throwConsecutiveSeparators(name);
     node = node->getOrCreateSubLogger(components[i]);
@@ -64,8 +64,8 @@ LoggerImpl::Ptr createLogger(std::string_view name) {
   return node->createSubLogger(components.back());
 }
 
-LoggerImpl::Ptr getOrCreateLogger(std::string_view name) {
-  LoggerImpl::Ptr node = getRootLogger();
+LoggerNode::Ptr getOrCreateLogger(std::string_view name) {
+  LoggerNode::Ptr node = getRootLogger();
   if (namesRoot(name)) return node;
   checkNameLimits(name);
   for (const std::string& component : splitLoggerName(name)) {

@@ -16,7 +16,7 @@
 #include "tree/SpdCallbackSink.h"
 #include "tree/ConsoleSinks.h"
 #include "tree/FileSinks.h"
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 #include "tree/NodeSinks.h"
 #include "tree/SpdlogLevel.h"
 
@@ -28,9 +28,9 @@ struct SettingOps {
     // A clear with no own level above gives verbose, though a fresh root
     // starts at info.
     static Value fallback() { return Level::Verbose; }
-    static std::atomic<bool>& own(LoggerImpl& node) { return node.hasOwnLogLevel_; }
-    static Value effective(const LoggerImpl& node) { return node.logLevel_.load(); }
-    static void change(LoggerImpl& node, Value, Value value) {
+    static std::atomic<bool>& own(LoggerNode& node) { return node.hasOwnLogLevel_; }
+    static Value effective(const LoggerNode& node) { return node.logLevel_.load(); }
+    static void change(LoggerNode& node, Value, Value value) {
       node.logLevel_.store(value);
       node.logger_->set_level(spdlogLevel(value));
     }
@@ -39,9 +39,9 @@ struct SettingOps {
   struct ConsoleSetting {
     using Value = bool;
     static Value fallback() { return false; }
-    static std::atomic<bool>& own(LoggerImpl& node) { return node.hasOwnConsoleOutput_; }
-    static Value effective(const LoggerImpl& node) { return node.consoleOutputEnabled_.load(); }
-    static void change(LoggerImpl& node, Value, Value enabled) {
+    static std::atomic<bool>& own(LoggerNode& node) { return node.hasOwnConsoleOutput_; }
+    static Value effective(const LoggerNode& node) { return node.consoleOutputEnabled_.load(); }
+    static void change(LoggerNode& node, Value, Value enabled) {
       node.consoleOutputEnabled_.store(enabled);
       for (const SinkPtr& sink : consoleSinks()) {
         if (enabled) {
@@ -54,22 +54,22 @@ struct SettingOps {
   };
 
   // The three sink settings differ only in the fields they use.
-  template <std::atomic<bool> LoggerImpl::*Own, SinkPtr LoggerImpl::*Sink>
+  template <std::atomic<bool> LoggerNode::*Own, SinkPtr LoggerNode::*Sink>
   struct SinkSetting {
     using Value = SinkPtr;
     static Value fallback() { return nullptr; }
-    static std::atomic<bool>& own(LoggerImpl& node) { return node.*Own; }
-    static Value effective(const LoggerImpl& node) { return std::atomic_load(&(node.*Sink)); }
-    static void change(LoggerImpl& node, const Value& old, const Value& sink) {
+    static std::atomic<bool>& own(LoggerNode& node) { return node.*Own; }
+    static Value effective(const LoggerNode& node) { return std::atomic_load(&(node.*Sink)); }
+    static void change(LoggerNode& node, const Value& old, const Value& sink) {
       std::atomic_store(&(node.*Sink), sink);
       if (old) node.distSink_->remove(old);
       if (sink) node.distSink_->addWithLineFormat(sink);
     }
   };
-  using OutputFileSetting = SinkSetting<&LoggerImpl::hasOwnOutputFile_, &LoggerImpl::outputFileSink_>;
+  using OutputFileSetting = SinkSetting<&LoggerNode::hasOwnOutputFile_, &LoggerNode::outputFileSink_>;
   using ImportantFileSetting =
-      SinkSetting<&LoggerImpl::hasOwnImportantOutputFile_, &LoggerImpl::importantOutputFileSink_>;
-  using MessageCallbackSetting = SinkSetting<&LoggerImpl::hasOwnMessageCallback_, &LoggerImpl::messageCallbackSink_>;
+      SinkSetting<&LoggerNode::hasOwnImportantOutputFile_, &LoggerNode::importantOutputFileSink_>;
+  using MessageCallbackSetting = SinkSetting<&LoggerNode::hasOwnMessageCallback_, &LoggerNode::messageCallbackSink_>;
 
   // Makes value the node's effective value and carries it to every living
   // descendant that inherits it. The node's lock is held. A recursive set or
@@ -77,9 +77,9 @@ struct SettingOps {
   // it, so that the whole living subtree is walked once, not once to clear
   // and once more to push (for a large tree each visit is a cache miss).
   template <typename S>
-  static void push(LoggerImpl& node, const typename S::Value& value, bool forced, LoggerImpl::HeldNodes& held) {
+  static void push(LoggerNode& node, const typename S::Value& value, bool forced, LoggerNode::HeldNodes& held) {
     if (!adopt<S>(node, value, forced)) return;
-    node.walkLivingSubtreeLocked(held, [&](LoggerImpl& child) {
+    node.walkLivingSubtreeLocked(held, [&](LoggerNode& child) {
       if (forced) S::own(child).store(false);
       return !S::own(child).load() && adopt<S>(child, value, forced);
     });
@@ -87,7 +87,7 @@ struct SettingOps {
 
   // Makes value the node's effective value; whether the push goes on below it.
   template <typename S>
-  static bool adopt(LoggerImpl& node, const typename S::Value& value, bool forced) {
+  static bool adopt(LoggerNode& node, const typename S::Value& value, bool forced) {
     const typename S::Value old = S::effective(node);
     const bool differs = !(old == value);
     if (differs) S::change(node, old, value);
@@ -96,8 +96,8 @@ struct SettingOps {
 
   // Removes the own values of the living descendants; the node's lock is held.
   template <typename S>
-  static void clearOwnBelow(LoggerImpl& node, LoggerImpl::HeldNodes& held) {
-    node.walkLivingSubtreeLocked(held, [](LoggerImpl& child) {
+  static void clearOwnBelow(LoggerNode& node, LoggerNode::HeldNodes& held) {
+    node.walkLivingSubtreeLocked(held, [](LoggerNode& child) {
       S::own(child).store(false);
       return true;
     });
@@ -105,8 +105,8 @@ struct SettingOps {
 
   // Lock-free walk up; see the comment at the top of this file.
   template <typename S>
-  static typename S::Value inherited(const LoggerImpl& node) {
-    for (LoggerImpl* ancestor = node.parent_.get(); ancestor != nullptr; ancestor = ancestor->parent_.get()) {
+  static typename S::Value inherited(const LoggerNode& node) {
+    for (LoggerNode* ancestor = node.parent_.get(); ancestor != nullptr; ancestor = ancestor->parent_.get()) {
       if (S::own(*ancestor).load()) return S::effective(*ancestor);
     }
     return S::fallback();
@@ -117,8 +117,8 @@ struct SettingOps {
   // effective values stay unchanged. Otherwise the forced push clears the
   // subtree's own flags on its way down.
   template <typename S, typename MakeValue>
-  static void set(LoggerImpl& node, bool recursive, MakeValue makeValue) {
-    LoggerImpl::HeldNodes held;  // released after the lock
+  static void set(LoggerNode& node, bool recursive, MakeValue makeValue) {
+    LoggerNode::HeldNodes held;  // released after the lock
     std::lock_guard<std::mutex> lock(node.mutex_);
     S::own(node).store(true);
     typename S::Value value{};
@@ -132,8 +132,8 @@ struct SettingOps {
   }
 
   template <typename S>
-  static void clear(LoggerImpl& node, bool recursive) {
-    LoggerImpl::HeldNodes held;  // released after the lock
+  static void clear(LoggerNode& node, bool recursive) {
+    LoggerNode::HeldNodes held;  // released after the lock
     std::lock_guard<std::mutex> lock(node.mutex_);
     S::own(node).store(false);
     push<S>(node, inherited<S>(node), recursive, held);
@@ -141,13 +141,13 @@ struct SettingOps {
 
   // A new child takes its parent's effective values, the parent's lock held.
   template <typename S>
-  static void inherit(LoggerImpl& child, const LoggerImpl& parent) {
-    LoggerImpl::HeldNodes none;  // a new node has no children yet
+  static void inherit(LoggerNode& child, const LoggerNode& parent) {
+    LoggerNode::HeldNodes none;  // a new node has no children yet
     push<S>(child, S::effective(parent), false, none);
   }
 };
 
-void LoggerImpl::initialiseFromParent() {
+void LoggerNode::initialiseFromParent() {
   std::lock_guard<std::mutex> lock(mutex_);
   addedSinks_ = parent_->addedSinks_;
   for (const SinkPtr& sink : addedSinks_) distSink_->add(sink);
@@ -168,56 +168,56 @@ auto fileOrNone(std::string_view filename, Factory factory) {
 
 }  // namespace
 
-void LoggerImpl::setLogLevel(LogLevel level, bool recursive) {
+void LoggerNode::setLogLevel(LogLevel level, bool recursive) {
   SettingOps::set<SettingOps::LogLevelSetting>(*this, recursive, [level] { return level; });
 }
-void LoggerImpl::clearLogLevel(bool recursive) { SettingOps::clear<SettingOps::LogLevelSetting>(*this, recursive); }
+void LoggerNode::clearLogLevel(bool recursive) { SettingOps::clear<SettingOps::LogLevelSetting>(*this, recursive); }
 
-void LoggerImpl::setConsoleOutputEnabled(bool enabled, bool recursive) {
+void LoggerNode::setConsoleOutputEnabled(bool enabled, bool recursive) {
   SettingOps::set<SettingOps::ConsoleSetting>(*this, recursive, [enabled] { return enabled; });
 }
-void LoggerImpl::clearConsoleOutputEnabled(bool recursive) {
+void LoggerNode::clearConsoleOutputEnabled(bool recursive) {
   SettingOps::clear<SettingOps::ConsoleSetting>(*this, recursive);
 }
 
-void LoggerImpl::setOutputFilename(std::string_view filename, bool recursive) {
+void LoggerNode::setOutputFilename(std::string_view filename, bool recursive) {
   SettingOps::set<SettingOps::OutputFileSetting>(*this, recursive,
                                                  fileOrNone(filename, [filename] { return getFileSink(filename); }));
 }
-void LoggerImpl::setRotatingOutputFilename(std::string_view filename, std::uint64_t maxSize, std::uint64_t maxFiles,
+void LoggerNode::setRotatingOutputFilename(std::string_view filename, std::uint64_t maxSize, std::uint64_t maxFiles,
                                            bool rotateOnOpen, bool recursive) {
   SettingOps::set<SettingOps::OutputFileSetting>(*this, recursive, fileOrNone(filename, [=] {
                                                    return getRotatingFileSink(filename, maxSize, maxFiles,
                                                                               rotateOnOpen);
                                                  }));
 }
-void LoggerImpl::clearOutputFilename(bool recursive) {
+void LoggerNode::clearOutputFilename(bool recursive) {
   SettingOps::clear<SettingOps::OutputFileSetting>(*this, recursive);
 }
 
-void LoggerImpl::setImportantOutputFilename(std::string_view filename, bool recursive) {
+void LoggerNode::setImportantOutputFilename(std::string_view filename, bool recursive) {
   SettingOps::set<SettingOps::ImportantFileSetting>(
       *this, recursive, fileOrNone(filename, [filename] { return getImportantFileSink(filename); }));
 }
-void LoggerImpl::setImportantRotatingOutputFilename(std::string_view filename, std::uint64_t maxSize,
+void LoggerNode::setImportantRotatingOutputFilename(std::string_view filename, std::uint64_t maxSize,
                                                     std::uint64_t maxFiles, bool rotateOnOpen, bool recursive) {
   SettingOps::set<SettingOps::ImportantFileSetting>(*this, recursive, fileOrNone(filename, [=] {
                                                       return getImportantRotatingFileSink(filename, maxSize, maxFiles,
                                                                                           rotateOnOpen);
                                                     }));
 }
-void LoggerImpl::clearImportantOutputFilename(bool recursive) {
+void LoggerNode::clearImportantOutputFilename(bool recursive) {
   SettingOps::clear<SettingOps::ImportantFileSetting>(*this, recursive);
 }
 
-void LoggerImpl::setMessageCallback(MessageCallback callback, bool recursive) {
+void LoggerNode::setMessageCallback(MessageCallback callback, bool recursive) {
   // Each call makes a new sink, even for the same client function.
   SettingOps::set<SettingOps::MessageCallbackSetting>(*this, recursive, [&callback]() -> SinkPtr {
     if (!callback) return nullptr;
     return std::make_shared<SpdCallbackSink<std::mutex>>(std::move(callback));
   });
 }
-void LoggerImpl::clearMessageCallback(bool recursive) {
+void LoggerNode::clearMessageCallback(bool recursive) {
   SettingOps::clear<SettingOps::MessageCallbackSetting>(*this, recursive);
 }
 

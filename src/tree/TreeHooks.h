@@ -8,7 +8,7 @@
 
 namespace QuorvixLog {
 
-class LoggerImpl;
+class LoggerNode;
 
 struct TreeHooks {
   // A node was made (intermediate nodes included); runs with the parent's
@@ -19,7 +19,7 @@ struct TreeHooks {
   void (*loggerRemoved)(std::string_view fullyQualifiedName) noexcept = nullptr;
   // Applies the configuration stored for a node just made below the root,
   // before its created notification. May throw (the creation fails).
-  void (*applyStoredSettings)(LoggerImpl& node) = nullptr;
+  void (*applyStoredSettings)(LoggerNode& node) = nullptr;
   // The text written at the top of every newly opened plain or rotating output
   // file (also after each rotation).
   std::string (*outputFileHeader)() = nullptr;

@@ -22,7 +22,7 @@
 #include "support/FileLines.h"
 #include "support/LogLine.h"
 #include "support/TempDir.h"
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 #include "tree/TreeHooks.h"
 
 namespace {
@@ -88,7 +88,7 @@ TEST_F(CallbackStress, CountingCallbackSeesEachRecordOnceWhileEverythingAroundCh
     const auto plant = getOrCreateLogger("plant");
     plant->setMessageCallback(makeClientCallback(&RecordCounter::deliver, &counter, &RecordCounter::release), false);
     plant->setRotatingOutputFilename(logFile, 32 * 1024, 2, false, false);
-    std::vector<LoggerImpl::Ptr> lines;
+    std::vector<LoggerNode::Ptr> lines;
     for (int w = 0; w < workers; ++w) lines.push_back(getOrCreateLogger("plant/line" + std::to_string(w)));
     const auto side = getOrCreateLogger("plant/side");
 

@@ -11,7 +11,7 @@
 
 #include "ClientSupport.h"
 #include "interface/Handles.h"
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 
 namespace {
 

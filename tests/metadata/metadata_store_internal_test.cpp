@@ -21,7 +21,7 @@
 #include "support/FileLines.h"
 #include "support/LogLine.h"
 #include "support/TempDir.h"
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 #include "tree/TreeHooks.h"
 
 namespace {
@@ -73,10 +73,10 @@ class MetadataStoreTest : public ::testing::Test {
 
   static MetadataStore& store() { return MetadataStore::instance(); }
 
-  static void setUserMetadata(const LoggerImpl::Ptr& logger, const std::string& key, const std::string& value) {
+  static void setUserMetadata(const LoggerNode::Ptr& logger, const std::string& key, const std::string& value) {
     store().addRecord(UserMetadataRecord{LoggerReference(logger), key, value});
   }
-  static void setDisplayName(const LoggerImpl::Ptr& logger, const std::string& name) {
+  static void setDisplayName(const LoggerNode::Ptr& logger, const std::string& name) {
     store().addRecord(DisplayNameRecord{LoggerReference(logger), name});
   }
   static void setThreadName(std::uint64_t threadId, const std::string& name) {

@@ -16,7 +16,7 @@
 
 #include "common/Exceptions.h"
 #include "common/Limits.h"
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 
 using namespace QuorvixLog;
 
@@ -45,7 +45,7 @@ class NameLimit : public ::testing::TestWithParam<LimitCase> {};
 // Every name-based operation agrees; a refusal makes no node on the way.
 TEST_P(NameLimit, IsKeptByEveryNameBasedOperation) {
   const LimitCase& c = GetParam();
-  const std::function<LoggerImpl::Ptr()> operations[] = {
+  const std::function<LoggerNode::Ptr()> operations[] = {
       [&] { return getOrCreateLogger(c.name); },
       [&] { return createLogger(c.name); },
       [&] { return findLogger(c.name); },
@@ -82,7 +82,7 @@ TEST(NameLimit, SubLoggersKeepTheLimitsOfTheFullName) {
   EXPECT_THROW(parent->createSubLogger(fits + "c"), InvalidNameException);
   EXPECT_THROW(parent->getOrCreateSubLogger(fits + "c"), InvalidNameException);
 
-  LoggerImpl::Ptr node = getOrCreateLogger(deepName(maxNameDepth));
+  LoggerNode::Ptr node = getOrCreateLogger(deepName(maxNameDepth));
   try {
     node->createSubLogger("x");
     ADD_FAILURE() << "accepted";
@@ -144,12 +144,12 @@ constexpr std::size_t branchDepth = maxNameDepth;
 #endif
 
 TEST(DeepBranch, SettingsSinksAndDestructionNeverRecursePerLevel) {
-  LoggerImpl::Ptr leafSeen;
+  LoggerNode::Ptr leafSeen;
   std::size_t leafLevelAfterSet = 0, leafLevelAfterClear = 0, sinksAfterAdd = 0, sinksAfterRemove = 0;
   runOnSmallStack(smallStack, [&] {
-    const LoggerImpl::Ptr root = getRootLogger();
+    const LoggerNode::Ptr root = getRootLogger();
     const std::string name = deepName(branchDepth);
-    LoggerImpl::Ptr leaf = getOrCreateLogger(name);
+    LoggerNode::Ptr leaf = getOrCreateLogger(name);
     root->setLogLevel(Level::Error, true);
     leafLevelAfterSet = static_cast<std::size_t>(leaf->getLogLevel());
     root->clearLogLevel(true);

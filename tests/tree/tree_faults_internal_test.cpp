@@ -11,7 +11,7 @@
 #include "tree/SpdCallbackSink.h"
 #include "support/TempDir.h"
 #include "tree/LogLines.h"
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 
 using namespace QuorvixLog;
 using qxtest::messagesIn;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/Exceptions.h"
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 #include "tree/RecordingHooks.h"
 
 using namespace QuorvixLog;
@@ -99,7 +99,7 @@ TEST(Tree, NamesAndLookup) {
   EXPECT_EQ(stage->getSubLogger("motor"), motor);
   EXPECT_EQ(findLogger("Stage"), nullptr);  // case-sensitive
   EXPECT_NE(getOrCreateLogger("Stage"), stage);
-  EXPECT_EQ(stage->livingChildren(), std::vector<LoggerImpl::Ptr>{motor});
+  EXPECT_EQ(stage->livingChildren(), std::vector<LoggerNode::Ptr>{motor});
   EXPECT_EQ(createLogger("a/b/")->fullyQualifiedName(), "/a/b");  // one trailing separator adds nothing
 }
 
@@ -175,7 +175,7 @@ TEST(Notifications, DeadEntryIsReusedByTheNextCreation) {
 TEST(Notifications, StoredSettingsRunBeforeTheCreatedNotification) {
   qxtest::installRecordingHooks();
   TreeHooks hooks = treeHooks();
-  hooks.applyStoredSettings = [](LoggerImpl& node) {
+  hooks.applyStoredSettings = [](LoggerNode& node) {
     qxtest::recorded().events.push_back("settings " + std::string(node.fullyQualifiedName()));
     if (node.name() == "bad") throw InvalidNameException("refused");
     node.setLogLevel(Level::Error, false);

@@ -9,7 +9,7 @@
 
 #include <spdlog/sinks/sink.h>
 
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 #include "tree/SpdCallbackSink.h"
 
 using namespace QuorvixLog;

@@ -15,7 +15,7 @@
 #include "support/FileLines.h"
 #include "tree/LogLines.h"
 #include "support/TempDir.h"
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 #include "tree/RecordingHooks.h"
 
 using namespace QuorvixLog;

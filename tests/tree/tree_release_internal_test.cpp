@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 #include "tree/TreeHooks.h"
 
 namespace {
@@ -39,8 +39,8 @@ TEST(NodeRelease, RemovalDuringAWalkRunsWithoutNodeLocks) {
   hooks.loggerCreated = &onCreated;
   hooks.loggerRemoved = &onRemovedSetRootLevel;
   installTreeHooks(hooks);
-  const LoggerImpl::Ptr root = getRootLogger();
-  const LoggerImpl::Ptr parent = getOrCreateLogger("walked");
+  const LoggerNode::Ptr root = getRootLogger();
+  const LoggerNode::Ptr parent = getOrCreateLogger("walked");
   const int before = creations;
 
   auto run = std::async(std::launch::async, [&] {
@@ -51,7 +51,7 @@ TEST(NodeRelease, RemovalDuringAWalkRunsWithoutNodeLocks) {
       }
     });
     for (int round = 0; round < 3000; ++round) {
-      std::vector<LoggerImpl::Ptr> children;
+      std::vector<LoggerNode::Ptr> children;
       for (int i = 0; i < 16; ++i) children.push_back(parent->getOrCreateSubLogger("c" + std::to_string(i)));
     }
     stop = true;

@@ -10,7 +10,7 @@
 #include "support/FileLines.h"
 #include "tree/LogLines.h"
 #include "support/TempDir.h"
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 
 using namespace QuorvixLog;
 using qxtest::messagesIn;
@@ -224,9 +224,9 @@ class OutputFileSettings : public ::testing::Test {
   qxtest::TempDir dir;
   std::string parentFile = dir.file("parent.log");
   std::string otherFile = dir.file("other.log");
-  LoggerImpl::Ptr parent = getOrCreateLogger("p");
-  LoggerImpl::Ptr child = getOrCreateLogger("p/c");
-  LoggerImpl::Ptr grandchild = getOrCreateLogger("p/c/g");
+  LoggerNode::Ptr parent = getOrCreateLogger("p");
+  LoggerNode::Ptr child = getOrCreateLogger("p/c");
+  LoggerNode::Ptr grandchild = getOrCreateLogger("p/c/g");
 };
 
 TEST_F(OutputFileSettings, EmptyNameStopsTheInheritedFileAndClearBringsItBack) {

@@ -17,7 +17,7 @@
 #include "tree/SpdCallbackSink.h"
 #include "support/TempDir.h"
 #include "tree/LogLines.h"
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 
 using namespace QuorvixLog;
 
@@ -34,11 +34,11 @@ class TreeStress : public ::testing::Test {
   const std::string second = dir.file("second.log");
   const std::string rotated = dir.file("rotated.log");  // never shared with another kind of sink
   const std::string important = dir.file("important.log");
-  LoggerImpl::Ptr stable = getOrCreateLogger("stable");
-  LoggerImpl::Ptr s = getOrCreateLogger("s");
-  LoggerImpl::Ptr a = getOrCreateLogger("s/a");
-  LoggerImpl::Ptr b = getOrCreateLogger("s/b");
-  LoggerImpl::Ptr x = getOrCreateLogger("s/a/x");
+  LoggerNode::Ptr stable = getOrCreateLogger("stable");
+  LoggerNode::Ptr s = getOrCreateLogger("s");
+  LoggerNode::Ptr a = getOrCreateLogger("s/a");
+  LoggerNode::Ptr b = getOrCreateLogger("s/b");
+  LoggerNode::Ptr x = getOrCreateLogger("s/a/x");
   std::atomic<bool> stop{false};
   std::atomic<long> callbackRecords{0};
 
@@ -78,7 +78,7 @@ class TreeStress : public ::testing::Test {
   }
 
   void logNumbered(int thread) {
-    const LoggerImpl::Ptr nodes[] = {stable, a, b, x};
+    const LoggerNode::Ptr nodes[] = {stable, a, b, x};
     for (int i = 0; i < messagesPerThread; ++i) {
       const auto& node = nodes[i % 4];
       node->logMessage(Level::Warning, "t" + std::to_string(thread) + " " + std::to_string(i) + " " +
@@ -172,17 +172,17 @@ TEST_F(TreeStress, ConcurrentChangesKeepEveryLineWholeAndInPlace) {
 TEST(TreeSettingsStress, ConcurrentLevelChangesLeaveEveryNodeConsistent) {
   const auto top = getOrCreateLogger("lv");
   top->setLogLevel(-1, false);  // never cleared: the subtree always inherits from here
-  std::vector<LoggerImpl::Ptr> nodes;
+  std::vector<LoggerNode::Ptr> nodes;
   for (const char* name : {"lv/a", "lv/a/b", "lv/a/b/c", "lv/a/b/c/d", "lv/a/e", "lv/f", "lv/f/g", "lv/f/g/h"}) {
     nodes.push_back(getOrCreateLogger(name));
   }
   std::atomic<LogLevel> nextValue{1000};
   std::mutex setMutex;
-  std::map<const LoggerImpl*, std::set<LogLevel>> setOn;
+  std::map<const LoggerNode*, std::set<LogLevel>> setOn;
   auto change = [&](unsigned seed) {
     std::mt19937 random(seed);
     for (int i = 0; i < 40; ++i) {
-      LoggerImpl& node = *nodes[random() % nodes.size()];
+      LoggerNode& node = *nodes[random() % nodes.size()];
       const bool recursive = random() % 4 == 0;
       if (random() % 2 == 0) {
         const LogLevel value = nextValue++;

@@ -38,7 +38,7 @@ QX_LOG_API int QX_LOG_Logger_SetMessageCallback(QX_LOG_Logger* logger, QX_LOG_Me
                                                 void* userData, QX_LOG_FreeUserDataFunction freeUserData,
                                                 bool recursive) {
   return boundaryFrame([&] {
-    LoggerImpl& node = *required(logger, "logger").logger;
+    LoggerNode& node = *required(logger, "logger").logger;
     // A replaced registration's free function (or the new one's, should this
     // fail) runs after the node's lock is released.
     DeferredReleases releasedAfterUnlocking;
@@ -50,7 +50,7 @@ QX_LOG_API int QX_LOG_Logger_SetMessageCallback(QX_LOG_Logger* logger, QX_LOG_Me
 
 QX_LOG_API int QX_LOG_Logger_ClearMessageCallback(QX_LOG_Logger* logger, bool recursive) {
   return boundaryFrame([&] {
-    LoggerImpl& node = *required(logger, "logger").logger;
+    LoggerNode& node = *required(logger, "logger").logger;
     DeferredReleases releasedAfterUnlocking;
     node.clearMessageCallback(recursive);
     return QX_LOG_RESULT_OK;

@@ -9,7 +9,7 @@ using namespace QuorvixLog;
 
 namespace {
 
-LoggerImpl& loggerOf(QX_LOG_Logger* logger) { return *required(logger, "logger").logger; }
+LoggerNode& loggerOf(QX_LOG_Logger* logger) { return *required(logger, "logger").logger; }
 
 // A NUL inside would end the name early at the system call and open another
 // file than the one named.
@@ -41,7 +41,7 @@ QX_LOG_API int QX_LOG_Logger_ClearLogLevel(QX_LOG_Logger* logger, bool recursive
 
 QX_LOG_API int QX_LOG_Logger_GetLogLevel(QX_LOG_Logger* logger, QX_LOG_LogLevel* level) {
   return boundaryFrame([&] {
-    LoggerImpl& node = loggerOf(logger);
+    LoggerNode& node = loggerOf(logger);
     required(level, "level") = node.getLogLevel();
     return QX_LOG_RESULT_OK;
   });
@@ -64,7 +64,7 @@ QX_LOG_API int QX_LOG_Logger_ClearConsoleOutputEnabled(QX_LOG_Logger* logger, bo
 QX_LOG_API int QX_LOG_Logger_SetOutputFilename(QX_LOG_Logger* logger, const char* filename,
                                                size_t filenameLength, bool recursive) {
   return boundaryFrame([&] {
-    LoggerImpl& node = loggerOf(logger);
+    LoggerNode& node = loggerOf(logger);
     node.setOutputFilename(filenameArgument(filename, filenameLength), recursive);
     return QX_LOG_RESULT_OK;
   });
@@ -74,7 +74,7 @@ QX_LOG_API int QX_LOG_Logger_SetRotatingOutputFilename(QX_LOG_Logger* logger, co
                                                        size_t filenameLength, uint64_t maxSize,
                                                        uint64_t maxFiles, bool rotateOnOpen, bool recursive) {
   return boundaryFrame([&] {
-    LoggerImpl& node = loggerOf(logger);
+    LoggerNode& node = loggerOf(logger);
     node.setRotatingOutputFilename(filenameArgument(filename, filenameLength), maxSize, maxFiles, rotateOnOpen,
                                    recursive);
     return QX_LOG_RESULT_OK;
@@ -91,7 +91,7 @@ QX_LOG_API int QX_LOG_Logger_ClearOutputFilename(QX_LOG_Logger* logger, bool rec
 QX_LOG_API int QX_LOG_Logger_SetImportantOutputFilename(QX_LOG_Logger* logger, const char* filename,
                                                         size_t filenameLength, bool recursive) {
   return boundaryFrame([&] {
-    LoggerImpl& node = loggerOf(logger);
+    LoggerNode& node = loggerOf(logger);
     node.setImportantOutputFilename(filenameArgument(filename, filenameLength), recursive);
     return QX_LOG_RESULT_OK;
   });
@@ -102,7 +102,7 @@ QX_LOG_API int QX_LOG_Logger_SetImportantRotatingOutputFilename(QX_LOG_Logger* l
                                                                 uint64_t maxFiles, bool rotateOnOpen,
                                                                 bool recursive) {
   return boundaryFrame([&] {
-    LoggerImpl& node = loggerOf(logger);
+    LoggerNode& node = loggerOf(logger);
     node.setImportantRotatingOutputFilename(filenameArgument(filename, filenameLength), maxSize, maxFiles,
                                             rotateOnOpen, recursive);
     return QX_LOG_RESULT_OK;

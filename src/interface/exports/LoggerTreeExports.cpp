@@ -18,15 +18,15 @@ namespace {
 
 // Counts one reference on the node's handle and writes it out; a null handle
 // for an empty reference (a finder that found nothing).
-int handOut(LibraryState& state, LoggerImpl::Ptr node, QX_LOG_Logger*& out) {
+int handOut(LibraryState& state, LoggerNode::Ptr node, QX_LOG_Logger*& out) {
   out = state.loggerHandles.acquire(std::move(node));
   return QX_LOG_RESULT_OK;
 }
 
-LoggerImpl& parentNode(QX_LOG_Logger* parent) { return *required(parent, "parent").logger; }
+LoggerNode& parentNode(QX_LOG_Logger* parent) { return *required(parent, "parent").logger; }
 
-using MakeByName = LoggerImpl::Ptr (*)(std::string_view name);
-using MakeSubLogger = LoggerImpl::Ptr (LoggerImpl::*)(std::string_view component);
+using MakeByName = LoggerNode::Ptr (*)(std::string_view name);
+using MakeSubLogger = LoggerNode::Ptr (LoggerNode::*)(std::string_view component);
 
 // The creators and finders by full name: make (create, find or both) under
 // the library lock, then hand out the node's handle.
@@ -40,7 +40,7 @@ int handOutByName(const char* name, size_t nameLength, QX_LOG_Logger** logger, M
 int handOutSubLogger(QX_LOG_Logger* parent, const char* name, size_t nameLength, QX_LOG_Logger** logger,
                      MakeSubLogger make) {
   return libraryInitFrame([&](LibraryState& state) {
-    LoggerImpl& node = parentNode(parent);
+    LoggerNode& node = parentNode(parent);
     QX_LOG_Logger*& out = required(logger, "logger");
     return handOut(state, (node.*make)(textArgument(name, nameLength, "name")), out);
   });
@@ -57,7 +57,7 @@ int handOutByNameWithOptions(const char* name, size_t nameLength, const char* op
     run.currentName = std::string(loggerName);
     parseOptions(run, optionTextArgument(options, optionsLength));
     return withInitializedLibraryLock([&](LibraryState& state) {
-      LoggerImpl::Ptr node = make(loggerName);
+      LoggerNode::Ptr node = make(loggerName);
       applyRun(run);
       return handOut(state, std::move(node), out);
     });
@@ -91,17 +91,17 @@ QX_LOG_API int QX_LOG_Logger_GetOrCreate(const char* name, size_t nameLength, QX
 
 QX_LOG_API int QX_LOG_Logger_CreateSubLogger(QX_LOG_Logger* parent, const char* name, size_t nameLength,
                                              QX_LOG_Logger** logger) {
-  return handOutSubLogger(parent, name, nameLength, logger, &LoggerImpl::createSubLogger);
+  return handOutSubLogger(parent, name, nameLength, logger, &LoggerNode::createSubLogger);
 }
 
 QX_LOG_API int QX_LOG_Logger_GetSubLogger(QX_LOG_Logger* parent, const char* name, size_t nameLength,
                                           QX_LOG_Logger** logger) {
-  return handOutSubLogger(parent, name, nameLength, logger, &LoggerImpl::getSubLogger);
+  return handOutSubLogger(parent, name, nameLength, logger, &LoggerNode::getSubLogger);
 }
 
 QX_LOG_API int QX_LOG_Logger_GetOrCreateSubLogger(QX_LOG_Logger* parent, const char* name, size_t nameLength,
                                                   QX_LOG_Logger** logger) {
-  return handOutSubLogger(parent, name, nameLength, logger, &LoggerImpl::getOrCreateSubLogger);
+  return handOutSubLogger(parent, name, nameLength, logger, &LoggerNode::getOrCreateSubLogger);
 }
 
 QX_LOG_API int QX_LOG_Logger_CreateWithOptions(const char* name, size_t nameLength, const char* options,
@@ -121,9 +121,9 @@ QX_LOG_API int QX_LOG_Logger_CreateSubLoggerWithOptions(QX_LOG_Logger* parent, c
                                                         size_t nameLength, const char* options,
                                                         size_t optionsLength, QX_LOG_Logger** logger) {
   return libraryInitFrame([&](LibraryState& state) {
-    LoggerImpl& parentLogger = parentNode(parent);
+    LoggerNode& parentLogger = parentNode(parent);
     QX_LOG_Logger*& out = required(logger, "logger");
-    LoggerImpl::Ptr node = parentLogger.createSubLogger(textArgument(name, nameLength, "name"));
+    LoggerNode::Ptr node = parentLogger.createSubLogger(textArgument(name, nameLength, "name"));
     ConfigurationRun run;
     run.currentName = std::string(node->fullyQualifiedName());
     parseOptions(run, optionTextArgument(options, optionsLength));
@@ -140,7 +140,7 @@ QX_LOG_API int QX_LOG_Logger_Free(QX_LOG_Logger* logger) {
       throw InvalidArgumentException("Invalid argument: logger is not a registered logger handle");
     }
     // A copy: releasing the last count destroys the record that holds the field.
-    const LoggerImpl::Ptr node = logger->logger;
+    const LoggerNode::Ptr node = logger->logger;
     state.loggerHandles.release(node);
     return QX_LOG_RESULT_OK;
   });

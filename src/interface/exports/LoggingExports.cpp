@@ -14,7 +14,7 @@ extern "C" {
 QX_LOG_API int QX_LOG_Logger_Log(QX_LOG_Logger* logger, QX_LOG_LogLevel level, const char* message,
                                  size_t messageLength) {
   return boundaryFrame([&] {
-    LoggerImpl& node = *required(logger, "logger").logger;
+    LoggerNode& node = *required(logger, "logger").logger;
     if (!isMessageLevel(level)) return QX_LOG_RESULT_UNKNOWN_LOG_LEVEL;
     // An output that failed was reported and skipped; the caller learns of
     // the first such failure through the boundary, as of any other error.
@@ -26,7 +26,7 @@ QX_LOG_API int QX_LOG_Logger_Log(QX_LOG_Logger* logger, QX_LOG_LogLevel level, c
 
 QX_LOG_API int QX_LOG_Logger_ShouldLog(QX_LOG_Logger* logger, QX_LOG_LogLevel level, bool* shouldLog) {
   return boundaryFrame([&] {
-    const LoggerImpl& node = *required(logger, "logger").logger;
+    const LoggerNode& node = *required(logger, "logger").logger;
     required(shouldLog, "shouldLog") = node.shouldLog(level);
     return QX_LOG_RESULT_OK;
   });
@@ -34,7 +34,7 @@ QX_LOG_API int QX_LOG_Logger_ShouldLog(QX_LOG_Logger* logger, QX_LOG_LogLevel le
 
 QX_LOG_API int QX_LOG_Logger_AddSink(QX_LOG_Logger* logger, QX_LOG_Sink* sink) {
   return boundaryFrame([&] {
-    LoggerImpl& node = *required(logger, "logger").logger;
+    LoggerNode& node = *required(logger, "logger").logger;
     node.addSink(required(sink, "sink").sink);
     return QX_LOG_RESULT_OK;
   });
@@ -42,7 +42,7 @@ QX_LOG_API int QX_LOG_Logger_AddSink(QX_LOG_Logger* logger, QX_LOG_Sink* sink) {
 
 QX_LOG_API int QX_LOG_Logger_RemoveSink(QX_LOG_Logger* logger, QX_LOG_Sink* sink) {
   return boundaryFrame([&] {
-    LoggerImpl& node = *required(logger, "logger").logger;
+    LoggerNode& node = *required(logger, "logger").logger;
     node.removeSink(required(sink, "sink").sink);
     return QX_LOG_RESULT_OK;
   });

@@ -22,7 +22,7 @@
 #include "support/FileLines.h"
 #include "support/TempDir.h"
 #include "tree/LogLines.h"
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 
 using namespace QuorvixLog;
 using ::testing::ElementsAre;

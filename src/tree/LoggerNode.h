@@ -30,13 +30,13 @@ using SinkPtr = std::shared_ptr<spdlog::sinks::sink>;
 // descendant or an operation holds it. Locks are taken ancestor before
 // descendant; the setters and addSink/removeSink hold this node's lock and,
 // nested, each descendant's. Logging takes no node lock.
-class LoggerImpl : public std::enable_shared_from_this<LoggerImpl> {
+class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
  public:
-  using Ptr = std::shared_ptr<LoggerImpl>;
+  using Ptr = std::shared_ptr<LoggerNode>;
 
-  ~LoggerImpl();
-  LoggerImpl(const LoggerImpl&) = delete;
-  LoggerImpl& operator=(const LoggerImpl&) = delete;
+  ~LoggerNode();
+  LoggerNode(const LoggerNode&) = delete;
+  LoggerNode& operator=(const LoggerNode&) = delete;
 
   // --- the tree
   // The creators refuse a child whose fully qualified name would pass the
@@ -100,20 +100,20 @@ class LoggerImpl : public std::enable_shared_from_this<LoggerImpl> {
     ~ParentLink();
     ParentLink(const ParentLink&) = delete;
     ParentLink& operator=(const ParentLink&) = delete;
-    LoggerImpl* get() const noexcept { return parent_.get(); }
-    LoggerImpl* operator->() const noexcept { return parent_.get(); }
-    LoggerImpl& operator*() const noexcept { return *parent_; }
+    LoggerNode* get() const noexcept { return parent_.get(); }
+    LoggerNode* operator->() const noexcept { return parent_.get(); }
+    LoggerNode& operator*() const noexcept { return *parent_; }
 
    private:
     Ptr parent_;
   };
 
-  LoggerImpl(Ptr parent, std::string_view component);
+  LoggerNode(Ptr parent, std::string_view component);
   // Throws InvalidNameException when a child with that component would pass
   // a name limit.
   void checkChildNameLimits(std::string_view component) const;
   // The rest of a child's creation, with this node's lock held.
-  Ptr makeChild(std::weak_ptr<LoggerImpl>& entry, std::string_view component);
+  Ptr makeChild(std::weak_ptr<LoggerNode>& entry, std::string_view component);
   void initialiseFromParent();
   // The nodes a walk down the subtree reached while it held node locks. The
   // walk keeps them until it has released its locks, so that a node whose
@@ -145,7 +145,7 @@ class LoggerImpl : public std::enable_shared_from_this<LoggerImpl> {
         path.pop_back();
         continue;
       }
-      LoggerImpl& child = *held[path.back().next++];
+      LoggerNode& child = *held[path.back().next++];
       std::unique_lock<std::mutex> lock(child.mutex_);
       if (!descend(child)) continue;
       const std::size_t childFirst = held.size();
@@ -164,7 +164,7 @@ class LoggerImpl : public std::enable_shared_from_this<LoggerImpl> {
   std::shared_ptr<NodeLogger> logger_;
   std::string_view name_;
   std::shared_ptr<NodeSinks> distSink_;
-  std::unordered_map<std::string, std::weak_ptr<LoggerImpl>> children_;
+  std::unordered_map<std::string, std::weak_ptr<LoggerNode>> children_;
 
   // The inherited settings: own flag and effective value. They change
   // only with this node's lock held, but the walk up for an inherited value
@@ -191,10 +191,10 @@ class LoggerImpl : public std::enable_shared_from_this<LoggerImpl> {
 };
 
 // --- name-based tree operations
-LoggerImpl::Ptr getRootLogger();
-LoggerImpl::Ptr findLogger(std::string_view name);         // InvalidNameException
-LoggerImpl::Ptr createLogger(std::string_view name);       // NameCollisionException, InvalidNameException
-LoggerImpl::Ptr getOrCreateLogger(std::string_view name);  // InvalidNameException
+LoggerNode::Ptr getRootLogger();
+LoggerNode::Ptr findLogger(std::string_view name);         // InvalidNameException
+LoggerNode::Ptr createLogger(std::string_view name);       // NameCollisionException, InvalidNameException
+LoggerNode::Ptr getOrCreateLogger(std::string_view name);  // InvalidNameException
 std::vector<std::string> splitLoggerName(std::string_view name);
 
 }  // namespace QuorvixLog

@@ -1,5 +1,5 @@
 // A node's life and its children.
-#include "tree/LoggerImpl.h"
+#include "tree/LoggerNode.h"
 
 #include <fmt/format.h>
 
@@ -13,7 +13,7 @@
 namespace QuorvixLog {
 namespace {
 
-std::string childQualifiedName(const LoggerImpl* parent, std::string_view component) {
+std::string childQualifiedName(const LoggerNode* parent, std::string_view component) {
   if (parent == nullptr) return std::string();
   std::string name(parent->fullyQualifiedName());
   name += '/';
@@ -22,11 +22,11 @@ std::string childQualifiedName(const LoggerImpl* parent, std::string_view compon
 }
 
 // Set while a thread drops a chain of parents: see ParentLink.
-thread_local std::vector<LoggerImpl::Ptr>* handedOverParents = nullptr;
+thread_local std::vector<LoggerNode::Ptr>* handedOverParents = nullptr;
 
 }  // namespace
 
-LoggerImpl::ParentLink::~ParentLink() {
+LoggerNode::ParentLink::~ParentLink() {
   if (!parent_) return;
   if (handedOverParents != nullptr) {
     try {
@@ -50,7 +50,7 @@ LoggerImpl::ParentLink::~ParentLink() {
   handedOverParents = nullptr;
 }
 
-LoggerImpl::LoggerImpl(Ptr parent, std::string_view component)
+LoggerNode::LoggerNode(Ptr parent, std::string_view component)
     : parent_(std::move(parent)),
       depth_(parent_.get() == nullptr ? 0 : parent_->depth_ + 1),
       logger_(),
@@ -62,15 +62,15 @@ LoggerImpl::LoggerImpl(Ptr parent, std::string_view component)
   logger_->set_level(spdlogLevel(Level::Info));
 }
 
-LoggerImpl::~LoggerImpl() {
+LoggerNode::~LoggerNode() {
   const auto removed = treeHooks().loggerRemoved;
   if (announced_ && removed != nullptr) removed(fullyQualifiedName());
 }
 
-std::string_view LoggerImpl::name() const noexcept { return name_; }
-std::string_view LoggerImpl::fullyQualifiedName() const noexcept { return logger_->name(); }
+std::string_view LoggerNode::name() const noexcept { return name_; }
+std::string_view LoggerNode::fullyQualifiedName() const noexcept { return logger_->name(); }
 
-void LoggerImpl::checkChildNameLimits(std::string_view component) const {
+void LoggerNode::checkChildNameLimits(std::string_view component) const {
   const std::string_view parentName = fullyQualifiedName();
   if (component.size() > maxNameLength || parentName.size() + 1 + component.size() > maxNameLength) {
     throwNameTooLong(parentName.empty() ? component : parentName);
@@ -78,14 +78,14 @@ void LoggerImpl::checkChildNameLimits(std::string_view component) const {
   if (depth_ + 1u > maxNameDepth) throwNameTooDeep(parentName);
 }
 
-LoggerImpl::Ptr LoggerImpl::getSubLogger(std::string_view component) {
+LoggerNode::Ptr LoggerNode::getSubLogger(std::string_view component) {
   if (component.size() > maxNameLength) return nullptr;  // no child can have it
   std::lock_guard<std::mutex> lock(mutex_);
   const auto entry = children_.find(std::string(component));
   return entry == children_.end() ? Ptr() : entry->second.lock();
 }
 
-LoggerImpl::Ptr LoggerImpl::createSubLogger(std::string_view component) {
+LoggerNode::Ptr LoggerNode::createSubLogger(std::string_view component) {
   checkChildNameLimits(component);
   std::lock_guard<std::mutex> lock(mutex_);
   auto& entry = children_[std::string(component)];
@@ -96,7 +96,7 @@ LoggerImpl::Ptr LoggerImpl::createSubLogger(std::string_view component) {
   return makeChild(entry, component);
 }
 
-LoggerImpl::Ptr LoggerImpl::getOrCreateSubLogger(std::string_view component) {
+LoggerNode::Ptr LoggerNode::getOrCreateSubLogger(std::string_view component) {
   checkChildNameLimits(component);
   std::lock_guard<std::mutex> lock(mutex_);
   auto& entry = children_[std::string(component)];
@@ -104,8 +104,8 @@ LoggerImpl::Ptr LoggerImpl::getOrCreateSubLogger(std::string_view component) {
   return makeChild(entry, component);
 }
 
-LoggerImpl::Ptr LoggerImpl::makeChild(std::weak_ptr<LoggerImpl>& entry, std::string_view component) {
-  Ptr child(new LoggerImpl(shared_from_this(), component));
+LoggerNode::Ptr LoggerNode::makeChild(std::weak_ptr<LoggerNode>& entry, std::string_view component) {
+  Ptr child(new LoggerNode(shared_from_this(), component));
   child->initialiseFromParent();
   entry = child;
   const TreeHooks& hooks = treeHooks();
@@ -115,14 +115,14 @@ LoggerImpl::Ptr LoggerImpl::makeChild(std::weak_ptr<LoggerImpl>& entry, std::str
   return child;
 }
 
-std::vector<LoggerImpl::Ptr> LoggerImpl::livingChildren() {
+std::vector<LoggerNode::Ptr> LoggerNode::livingChildren() {
   HeldNodes living;
   std::lock_guard<std::mutex> lock(mutex_);
   holdLivingChildrenLocked(living);
   return living;
 }
 
-void LoggerImpl::holdLivingChildrenLocked(HeldNodes& held) {
+void LoggerNode::holdLivingChildrenLocked(HeldNodes& held) {
   for (auto entry = children_.begin(); entry != children_.end();) {
     if (Ptr child = entry->second.lock()) {
       held.push_back(std::move(child));
