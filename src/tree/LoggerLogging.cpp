@@ -14,7 +14,7 @@ std::exception_ptr LoggerNode::logMessage(LogLevel level, std::string_view messa
   const std::string& name = logger_->name();  // the fully qualified name
   const spdlog::details::log_msg record(spdlog::string_view_t(name.data(), name.size()), spdlogLevel(level),
                                         spdlog::string_view_t(message.data(), message.size()));
-  return distSink_->deliver(record, *logger_);
+  return sinks_->deliver(record, *logger_);
 }
 
 bool LoggerNode::shouldLog(LogLevel level) const noexcept { return logger_->should_log(spdlogLevel(level)); }

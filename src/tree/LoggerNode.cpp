@@ -55,7 +55,7 @@ LoggerNode::LoggerNode(Ptr parent, std::string_view component)
       depth_(parent_.get() == nullptr ? 0 : parent_->depth_ + 1),
       logger_(),
       name_(),
-      distSink_(std::make_shared<NodeSinks>()) {
+      sinks_(std::make_shared<NodeSinks>()) {
   logger_ = std::make_shared<NodeLogger>(childQualifiedName(parent_.get(), component));
   const std::string_view fullName = logger_->name();
   name_ = fullName.substr(fullName.size() - component.size());

@@ -163,7 +163,7 @@ class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
   const std::uint32_t depth_;  // components of the fully qualified name
   std::shared_ptr<NodeLogger> logger_;
   std::string_view name_;
-  std::shared_ptr<NodeSinks> distSink_;
+  std::shared_ptr<NodeSinks> sinks_;
   std::unordered_map<std::string, std::weak_ptr<LoggerNode>> children_;
 
   // The inherited settings: own flag and effective value. They change

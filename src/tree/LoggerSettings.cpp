@@ -45,9 +45,9 @@ struct SettingOps {
       node.consoleOutputEnabled_.store(enabled);
       for (const SinkPtr& sink : consoleSinks()) {
         if (enabled) {
-          node.distSink_->addWithLineFormat(sink);
+          node.sinks_->addWithLineFormat(sink);
         } else {
-          node.distSink_->remove(sink);
+          node.sinks_->remove(sink);
         }
       }
     }
@@ -62,8 +62,8 @@ struct SettingOps {
     static Value effective(const LoggerNode& node) { return std::atomic_load(&(node.*Sink)); }
     static void change(LoggerNode& node, const Value& old, const Value& sink) {
       std::atomic_store(&(node.*Sink), sink);
-      if (old) node.distSink_->remove(old);
-      if (sink) node.distSink_->addWithLineFormat(sink);
+      if (old) node.sinks_->remove(old);
+      if (sink) node.sinks_->addWithLineFormat(sink);
     }
   };
   using OutputFileSetting = SinkSetting<&LoggerNode::hasOwnOutputFile_, &LoggerNode::outputFileSink_>;
@@ -150,7 +150,7 @@ struct SettingOps {
 void LoggerNode::initialiseFromParent() {
   std::lock_guard<std::mutex> lock(mutex_);
   addedSinks_ = parent_->addedSinks_;
-  for (const SinkPtr& sink : addedSinks_) distSink_->add(sink);
+  for (const SinkPtr& sink : addedSinks_) sinks_->add(sink);
   SettingOps::inherit<SettingOps::LogLevelSetting>(*this, *parent_);
   SettingOps::inherit<SettingOps::ConsoleSetting>(*this, *parent_);
   SettingOps::inherit<SettingOps::OutputFileSetting>(*this, *parent_);
