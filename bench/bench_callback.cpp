@@ -21,7 +21,7 @@
 
 #include "callback/ClientCallback.h"
 #include "common/LogLevels.h"
-#include "tree/DefaultFormatter.h"
+#include "tree/LineFormatter.h"
 #include "tree/LoggerNode.h"
 
 namespace {
@@ -67,7 +67,7 @@ void RawSpdlogCallbackSink(benchmark::State& state) {
     benchmark::DoNotOptimize(msg.payload.data());
     benchmark::DoNotOptimize(line.data());
   });
-  sink->set_formatter(QuorvixLog::makeDefaultFormatter());
+  sink->set_formatter(QuorvixLog::makeLineFormatter());
   spdlog::logger logger("/bench/callback", sink);
   logger.set_level(spdlog::level::trace);
   for (auto _ : state) logger.log(spdlog::level::info, spdlog::string_view_t(messageText.data(), messageText.size()));

@@ -22,7 +22,7 @@
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
 
-#include "tree/DefaultFormatter.h"
+#include "tree/LineFormatter.h"
 #include "tree/LoggerNode.h"
 
 namespace {

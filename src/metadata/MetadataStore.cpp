@@ -6,7 +6,7 @@
 
 #include "common/LogLevels.h"
 #include "common/Lasting.h"
-#include "tree/DefaultFormatter.h"
+#include "tree/LineFormatter.h"
 
 namespace QuorvixLog {
 

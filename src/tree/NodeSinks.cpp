@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/LogLevels.h"
-#include "tree/DefaultFormatter.h"
+#include "tree/LineFormatter.h"
 
 namespace QuorvixLog {
 namespace {
@@ -33,7 +33,7 @@ void NodeLogger::reportSinkError(const char* text) noexcept {
 }
 
 void NodeSinks::addWithLineFormat(const SinkPtr& sink) {
-  sink->set_formatter(makeDefaultFormatter());
+  sink->set_formatter(makeLineFormatter());
   add(sink);
 }
 

@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "tree/SpdCallbackSink.h"
-#include "tree/DefaultFormatter.h"
+#include "tree/LineFormatter.h"
 
 using namespace QuorvixLog;
 
@@ -32,7 +32,7 @@ spdlog::details::log_msg record(std::string_view name, int level, std::string_vi
 TEST(SpdCallbackSink, EntryCarriesTheRecordsFields) {
   Delivered delivered;
   const auto sink = delivered.sink();
-  sink->set_formatter(makeDefaultFormatter());
+  sink->set_formatter(makeLineFormatter());
   sink->log(record("/a/b", 7, "text {} %v"));
   ASSERT_EQ(delivered.entries.size(), 1u);
   const LogEntry& entry = delivered.entries[0];

@@ -12,7 +12,7 @@
 
 #include "common/LogLevels.h"
 #include "platform/ProcessId.h"
-#include "tree/DefaultFormatter.h"
+#include "tree/LineFormatter.h"
 
 using namespace QuorvixLog;
 
@@ -69,7 +69,7 @@ TEST(LineFormat, KnownFieldsGiveTheseBytes) {
   };
   const std::string processId = std::to_string(Platform::currentProcessId());
   ASSERT_EQ(processId, std::to_string(spdlog::details::os::pid()));
-  const auto formatter = makeDefaultFormatter();
+  const auto formatter = makeLineFormatter();
   for (const Case& c : cases) {
     EXPECT_EQ(formatted(*formatter, c.fields),
               c.expectedWithoutProcessId[0] + processId + c.expectedWithoutProcessId[1])
@@ -82,7 +82,7 @@ TEST(LineFormat, KnownFieldsGiveTheseBytes) {
 TEST(LineFormat, SameBytesAsSpdlogsPatternFormatter) {
   spdlog::pattern_formatter reference("[%l] [%Y-%m-%dT%H:%M:%S.%F] [%P:%t] [%n] %v", spdlog::pattern_time_type::utc,
                                       "\r\n");
-  const auto ours = makeDefaultFormatter();
+  const auto ours = makeLineFormatter();
   const auto cloned = ours->clone();
   const std::string withBytes("a\0b\xff\r\n{}%v", 10);
   std::int64_t time = christmasEve;

@@ -11,7 +11,7 @@
 #include "config/OptionTable.h"
 #include "config/WholeNumber.h"
 #include "platform/FileAccess.h"
-#include "tree/DefaultFormatter.h"
+#include "tree/LineFormatter.h"
 
 namespace QuorvixLog::Check {
 

@@ -9,12 +9,12 @@
 #include <spdlog/details/log_msg.h>
 #include <spdlog/formatter.h>
 
-#include "tree/DefaultFormatter.h"
+#include "tree/LineFormatter.h"
 
 namespace {
 
 std::string formatLine() {
-  const auto formatter = QuorvixLog::makeDefaultFormatter();
+  const auto formatter = QuorvixLog::makeLineFormatter();
   const spdlog::details::log_msg msg("/n", static_cast<spdlog::level::level_enum>(3), "text");
   spdlog::memory_buf_t line;
   formatter->format(msg, line);

@@ -1,4 +1,4 @@
-#include "tree/DefaultFormatter.h"
+#include "tree/LineFormatter.h"
 
 #include <algorithm>
 #include <chrono>
@@ -106,7 +106,7 @@ void LineFormatter::format(const spdlog::details::log_msg& msg, spdlog::memory_b
 
 std::unique_ptr<spdlog::formatter> LineFormatter::clone() const { return std::make_unique<LineFormatter>(); }
 
-std::unique_ptr<spdlog::formatter> makeDefaultFormatter() { return std::make_unique<LineFormatter>(); }
+std::unique_ptr<spdlog::formatter> makeLineFormatter() { return std::make_unique<LineFormatter>(); }
 
 std::size_t emptyLineLength(std::string_view loggerName) {
   const spdlog::details::log_msg record(spdlog::string_view_t(loggerName.data(), loggerName.size()),

@@ -36,7 +36,7 @@ class LineFormatter final : public spdlog::formatter {
 };
 
 // A new formatter of the line format, for a sink of the library.
-std::unique_ptr<spdlog::formatter> makeDefaultFormatter();
+std::unique_ptr<spdlog::formatter> makeLineFormatter();
 
 // The bytes of one info line of this process and thread with an empty message
 // for the logger of that fully qualified name: about the least a record of
