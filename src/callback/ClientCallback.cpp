@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "callback/DeferredReleases.h"
-#include "tree/SpdCallbackSink.h"
+#include "tree/CallbackSink.h"
 
 namespace QuorvixLog {
 namespace {
@@ -59,9 +59,9 @@ std::function<void(const LogEntry&)> makeClientCallback(QX_LOG_MessageCallback c
   return ClientCallbackAdapter(callback, holdUserData(userData, freeUserData));
 }
 
-std::shared_ptr<SpdCallbackSink<std::mutex>> makeClientCallbackSink(QX_LOG_MessageCallback callback, void* userData,
+std::shared_ptr<CallbackSink> makeClientCallbackSink(QX_LOG_MessageCallback callback, void* userData,
                                                                     QX_LOG_FreeUserDataFunction freeUserData) {
-  return std::make_shared<SpdCallbackSink<std::mutex>>(makeClientCallback(callback, userData, freeUserData));
+  return std::make_shared<CallbackSink>(makeClientCallback(callback, userData, freeUserData));
 }
 
 }  // namespace QuorvixLog

@@ -11,8 +11,7 @@
 
 namespace QuorvixLog {
 
-template <class Mutex>
-class SpdCallbackSink;
+class CallbackSink;
 
 // Wraps callback (which must not be null: std::invalid_argument, and the
 // caller keeps userData) with its user data. The returned callable and all of
@@ -26,7 +25,7 @@ std::function<void(const LogEntry&)> makeClientCallback(QX_LOG_MessageCallback c
 // A free-standing callback sink around a client function, keeping spdlog's
 // default (local time) formatter. Same ownership rules as makeClientCallback:
 // a failure releases userData before the exception leaves.
-std::shared_ptr<SpdCallbackSink<std::mutex>> makeClientCallbackSink(QX_LOG_MessageCallback callback, void* userData,
+std::shared_ptr<CallbackSink> makeClientCallbackSink(QX_LOG_MessageCallback callback, void* userData,
                                                                     QX_LOG_FreeUserDataFunction freeUserData);
 
 }  // namespace QuorvixLog

@@ -17,9 +17,7 @@ namespace QuorvixLog {
 
 QX_LOG_DECLARE_EXCEPTION(NameCollisionException);
 QX_LOG_DECLARE_EXCEPTION(InvalidNameException);
-QX_LOG_DECLARE_EXCEPTION(VersionMismatchException);
 QX_LOG_DECLARE_EXCEPTION(InvalidConfigurationException);
-QX_LOG_DECLARE_EXCEPTION(FileIOException);
 
 #undef QX_LOG_DECLARE_EXCEPTION
 

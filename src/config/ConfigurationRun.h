@@ -24,7 +24,7 @@ struct RotationSettings {
 };
 
 // Independent optional fields; an absent field says nothing about its setting.
-struct LoggerSettings {
+struct LoggerOptions {
   std::optional<LogLevel> level;
   std::optional<bool> consoleOutput;
   std::optional<std::string> outputFilename;  // exactly as written
@@ -37,7 +37,7 @@ struct LoggerSettings {
 };
 
 struct ConfigurationRun {
-  std::map<std::string, LoggerSettings> records;  // keyed by absolute logger path
+  std::map<std::string, LoggerOptions> records;  // keyed by absolute logger path
   bool enforceInit = false;
   bool autoConfigFile = true;
   std::string currentName = "/";

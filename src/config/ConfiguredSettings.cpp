@@ -14,7 +14,7 @@ void takeIfMissing(std::optional<Field>& stored, const std::optional<Field>& inc
   if (!stored && incoming) stored = incoming;
 }
 
-void mergeMissingFields(LoggerSettings& stored, const LoggerSettings& incoming) {
+void mergeMissingFields(LoggerOptions& stored, const LoggerOptions& incoming) {
   takeIfMissing(stored.level, incoming.level);
   takeIfMissing(stored.consoleOutput, incoming.consoleOutput);
   takeIfMissing(stored.outputFilename, incoming.outputFilename);
@@ -24,10 +24,10 @@ void mergeMissingFields(LoggerSettings& stored, const LoggerSettings& incoming) 
   takeIfMissing(stored.importantRotation, incoming.importantRotation);
 }
 
-// The fields applySettingsToLogger sets, in its order.
+// The fields applyFields sets, in its order.
 enum class SettingField { None, Level, ConsoleOutput, MessageCallback, OutputFile, ImportantFile };
 
-void forgetField(LoggerSettings& settings, SettingField field) {
+void forgetField(LoggerOptions& settings, SettingField field) {
   switch (field) {
     case SettingField::None:
       break;
@@ -51,9 +51,11 @@ void forgetField(LoggerSettings& settings, SettingField field) {
   }
 }
 
-// applySettingsToLogger, telling in reached which field it was setting when
-// a setter threw.
-void applyFields(LoggerNode& node, const LoggerSettings& settings, SettingField& reached) {
+// Sets each field present in settings on the node through the non-recursive
+// setters, in the order level, console, message callback, output file,
+// important file, telling in reached which field it was setting when a
+// setter threw.
+void applyFields(LoggerNode& node, const LoggerOptions& settings, SettingField& reached) {
   constexpr bool nonRecursive = false;
   if (settings.level) {
     reached = SettingField::Level;
@@ -97,7 +99,7 @@ void applyFields(LoggerNode& node, const LoggerSettings& settings, SettingField&
 // not kept: it leaves the store before the error goes on, so that a later
 // configuration of the path can store another value and a later creation of
 // the logger works. The values set before it stay set and stored.
-void applyStoredRecord(const std::string& path, LoggerNode& node, const LoggerSettings& stored) {
+void applyStoredRecord(const std::string& path, LoggerNode& node, const LoggerOptions& stored) {
   SettingField reached = SettingField::None;
   try {
     applyFields(node, stored, reached);
@@ -123,20 +125,20 @@ void applyRun(const ConfigurationRun& run) {
 // A path that cannot be looked up (an empty component, a name past the
 // limits) keeps nothing of this record either: the store goes back to what it
 // held before.
-void applyConfiguredSettings(const std::string& path, const LoggerSettings& incoming) {
+void applyConfiguredSettings(const std::string& path, const LoggerOptions& incoming) {
   ConfiguredSettingsMap& store = configuredSettings();
   auto entry = store.find(path);
   const bool isNew = entry == store.end();
-  std::optional<LoggerSettings> before;
+  std::optional<LoggerOptions> before;
   if (isNew) {
-    entry = store.emplace(path, LoggerSettings{}).first;
+    entry = store.emplace(path, LoggerOptions{}).first;
   } else {
     before = entry->second;
   }
   mergeMissingFields(entry->second, incoming);
   // Applied from a copy: the setters run client code (file headers, callbacks)
   // while the store stays untouched.
-  const LoggerSettings merged = entry->second;
+  const LoggerOptions merged = entry->second;
   LoggerNode::Ptr node;
   try {
     node = findLogger(path);
@@ -151,17 +153,12 @@ void applyConfiguredSettings(const std::string& path, const LoggerSettings& inco
   if (node) applyStoredRecord(path, *node, merged);
 }
 
-void applySettingsToLogger(LoggerNode& node, const LoggerSettings& settings) {
-  SettingField reached = SettingField::None;
-  applyFields(node, settings, reached);
-}
-
 void applyStoredSettings(LoggerNode& node) {
   const ConfiguredSettingsMap& store = configuredSettings();
   const std::string path(node.fullyQualifiedName());
   const auto found = store.find(path);
   if (found == store.end()) return;
-  const LoggerSettings stored = found->second;
+  const LoggerOptions stored = found->second;
   applyStoredRecord(path, node, stored);
 }
 

@@ -21,7 +21,7 @@ class LoggerNode;
 
 // Keyed by absolute logger path, compared byte for byte. Grows, except for
 // the values that failed to apply.
-using ConfiguredSettingsMap = std::map<std::string, LoggerSettings, std::less<>>;
+using ConfiguredSettingsMap = std::map<std::string, LoggerOptions, std::less<>>;
 ConfiguredSettingsMap& configuredSettings();
 
 // Applies every record of the run through applyConfiguredSettings. The first
@@ -33,12 +33,7 @@ void applyRun(const ConfigurationRun& run);
 // taken from incoming, the others stay), then applies the merged record to the
 // logger of path if it exists. When the path cannot be looked up, the store
 // is left as it was; when a setter fails, its field leaves the store.
-void applyConfiguredSettings(const std::string& path, const LoggerSettings& incoming);
-
-// Sets each field present in settings on the node through the non-recursive
-// setters, in the order level, console, message callback, output file,
-// important file.
-void applySettingsToLogger(LoggerNode& node, const LoggerSettings& settings);
+void applyConfiguredSettings(const std::string& path, const LoggerOptions& incoming);
 
 // Applies the stored record of the node's fully qualified name, if any. The
 // tree calls it for every node it makes below the root. A field whose setter

@@ -66,11 +66,11 @@ std::string recordPath(const ConfigurationRun& run, std::string_view logger) {
   return path;
 }
 
-LoggerSettings& recordOf(ConfigurationRun& run, std::string_view logger) {
+LoggerOptions& recordOf(ConfigurationRun& run, std::string_view logger) {
   return run.records[recordPath(run, logger)];
 }
 
-void applyLevel(ConfigurationRun& run, std::string_view argumentText) {
+void parseLevel(ConfigurationRun& run, std::string_view argumentText) {
   const auto arguments = splitArguments<2>(argumentText, levelUsage);
   const auto [logger, word] = loggerAndValue(arguments, run.currentName);
   const auto level = levelFromName(word);
@@ -83,7 +83,7 @@ void applyLevel(ConfigurationRun& run, std::string_view argumentText) {
   recordOf(run, logger).level = *level;
 }
 
-void applyConsole(ConfigurationRun& run, std::string_view argumentText) {
+void parseConsole(ConfigurationRun& run, std::string_view argumentText) {
   const auto arguments = splitArguments<2>(argumentText, consoleUsage);
   const auto [logger, value] = loggerAndValue(arguments, run.currentName);
   bool enabled = false;
@@ -101,14 +101,14 @@ bool isRotationKeyword(std::string_view word) { return word == "rotate" || word 
 struct FileOptionKind {
   std::string_view name;
   const char* usage;
-  std::optional<std::string> LoggerSettings::*filename;
-  std::optional<RotationSettings> LoggerSettings::*rotation;
+  std::optional<std::string> LoggerOptions::*filename;
+  std::optional<RotationSettings> LoggerOptions::*rotation;
 };
 
-constexpr FileOptionKind outputFileKind{Option::File, fileUsage, &LoggerSettings::outputFilename,
-                                        &LoggerSettings::outputRotation};
+constexpr FileOptionKind outputFileKind{Option::File, fileUsage, &LoggerOptions::outputFilename,
+                                        &LoggerOptions::outputRotation};
 constexpr FileOptionKind importantFileKind{Option::ImportantFile, importantFileUsage,
-                                           &LoggerSettings::importantFilename, &LoggerSettings::importantRotation};
+                                           &LoggerOptions::importantFilename, &LoggerOptions::importantRotation};
 
 // One file option line, its forms told apart by the number of arguments.
 struct FileOption {
@@ -141,7 +141,7 @@ FileOption fileOption(const ArgumentList<5>& a, std::string_view currentName, co
   }
 }
 
-void applyFileOption(ConfigurationRun& run, std::string_view argumentText, const FileOptionKind& kind) {
+void parseFileOption(ConfigurationRun& run, std::string_view argumentText, const FileOptionKind& kind) {
   const auto arguments = splitArguments<5>(argumentText, kind.usage);
   const FileOption option = fileOption(arguments, run.currentName, kind.usage);
   const std::string path = recordPath(run, option.logger);
@@ -157,13 +157,13 @@ void applyFileOption(ConfigurationRun& run, std::string_view argumentText, const
       rotation->maxFiles = parseWholeNumber(option.count, kind.name);
     }
   }
-  LoggerSettings& record = run.records[path];
+  LoggerOptions& record = run.records[path];
   record.*kind.filename = std::string(option.filename);
   // Without a keyword an earlier rotation of the same run stays.
   if (rotation) record.*kind.rotation = rotation;
 }
 
-void applyConfigFile(ConfigurationRun& run, std::string_view argumentText) {
+void parseConfigFile(ConfigurationRun& run, std::string_view argumentText) {
   const auto arguments = splitArguments<2>(argumentText, configFileUsage);
   if (arguments.size() == 2 && arguments[1] != "optional") failOptionArguments("Invalid arguments", configFileUsage);
   readConfigFile(run, arguments[0], arguments.size() == 2);
@@ -176,13 +176,13 @@ std::string_view trimLine(std::string_view line) {
   return line.substr(first, last - first + 1);
 }
 
-void applyLine(ConfigurationRun& run, std::size_t number, std::string_view line) {
+void parseLine(ConfigurationRun& run, std::size_t number, std::string_view line) {
   if (run.listener != nullptr) run.listener->lineStarted(number, line);
   const std::size_t space = line.find(' ');
   if (space == std::string_view::npos) {
-    applyOption(run, line, {});
+    parseOption(run, line, {});
   } else {
-    applyOption(run, line.substr(0, space), line.substr(space + 1));
+    parseOption(run, line.substr(0, space), line.substr(space + 1));
   }
 }
 
@@ -194,23 +194,23 @@ void parseOptions(ConfigurationRun& run, std::string_view text) {
   for (std::size_t number = 1; !text.empty(); ++number) {
     const std::size_t end = text.find('\n');
     const std::string_view line = trimLine(text.substr(0, end));
-    if (!line.empty()) applyLine(run, number, line);
+    if (!line.empty()) parseLine(run, number, line);
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
 }
 
-void applyOption(ConfigurationRun& run, std::string_view name, std::string_view argumentText) {
+void parseOption(ConfigurationRun& run, std::string_view name, std::string_view argumentText) {
   if (name == Option::Level) {
-    applyLevel(run, argumentText);
+    parseLevel(run, argumentText);
   } else if (name == Option::Console) {
-    applyConsole(run, argumentText);
+    parseConsole(run, argumentText);
   } else if (name == Option::File) {
-    applyFileOption(run, argumentText, outputFileKind);
+    parseFileOption(run, argumentText, outputFileKind);
   } else if (name == Option::ImportantFile) {
-    applyFileOption(run, argumentText, importantFileKind);
+    parseFileOption(run, argumentText, importantFileKind);
   } else if (name == Option::ConfigFile) {
-    applyConfigFile(run, argumentText);
+    parseConfigFile(run, argumentText);
   } else if (name == Option::Name) {
     run.currentName = std::string(argumentText);
   } else if (name == Option::EnforceInit) {

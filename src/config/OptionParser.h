@@ -44,7 +44,7 @@ void parseOptions(ConfigurationRun& run, std::string_view text);
 
 // Performs one option with its argument text (everything after the first
 // space of the line). Unknown names do nothing but tell run.listener.
-void applyOption(ConfigurationRun& run, std::string_view name, std::string_view argumentText);
+void parseOption(ConfigurationRun& run, std::string_view name, std::string_view argumentText);
 
 // "true", "on", "1" and the empty text are true; "false", "off", "0" false
 // (exact, case-sensitive). Anything else throws std::invalid_argument

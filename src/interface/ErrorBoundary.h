@@ -43,10 +43,6 @@ int runInErrorBoundary(Body&& body) noexcept {
     return detail::failWith(QX_LOG_RESULT_INVALID_NAME, e.what());
   } catch (const InvalidConfigurationException& e) {
     return detail::failWith(QX_LOG_RESULT_INVALID_CONFIGURATION, e.what());
-  } catch (const VersionMismatchException& e) {
-    return detail::failWith(QX_LOG_RESULT_VERSION_MISMATCH, e.what());
-  } catch (const FileIOException& e) {
-    return detail::failWith(QX_LOG_RESULT_FILE_IO_ERROR, e.what());
   } catch (const InvalidArgumentException& e) {
     return detail::failWith(QX_LOG_RESULT_INVALID_ARGUMENT, e.what());
   } catch (const std::exception& e) {

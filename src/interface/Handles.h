@@ -16,7 +16,7 @@ struct QX_LOG_Logger {
 
 struct QX_LOG_Sink {
   std::int32_t refcount;
-  std::shared_ptr<spdlog::sinks::sink> sink;
+  QuorvixLog::SinkPtr sink;
 };
 
 namespace QuorvixLog {

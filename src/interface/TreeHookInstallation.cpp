@@ -17,7 +17,7 @@ TreeHooks libraryTreeHooks() {
 
   hooks.applyStoredSettings = &applyStoredSettings;
 
-  hooks.outputFileHeader = [] { return MetadataStore::instance().headerText(); };
+  hooks.outputFileHeader = [] { return metadataStore().headerText(); };
 
   return hooks;
 }

@@ -10,7 +10,7 @@
 
 namespace QuorvixLog {
 
-MetadataStore& MetadataStore::instance() {
+MetadataStore& metadataStore() {
   static Lasting<MetadataStore> store;
   return *store;
 }

@@ -17,10 +17,6 @@ namespace QuorvixLog {
 
 class MetadataStore {
  public:
-  // Made on first use (thread-safe); lives until the process is gone or the
-  // library is unloaded.
-  static MetadataStore& instance();
-
   // Logs the record's meta line through its logger (the logger's level filter
   // applies), then stores it, replacing a record of the same identity in its
   // place, or appending it. The caller holds the record's logger alive.
@@ -57,5 +53,9 @@ class MetadataStore {
   std::unordered_map<RecordIdentity, Records::iterator, RecordIdentityHash> index_;
   std::size_t liveAfterLastDrop_ = 0;
 };
+
+// The process's one store, made on first use (thread-safe); lives until the
+// process is gone or the library is unloaded.
+MetadataStore& metadataStore();
 
 }  // namespace QuorvixLog

@@ -10,8 +10,8 @@
 namespace QuorvixLog {
 namespace {
 
-std::vector<std::shared_ptr<spdlog::sinks::sink>> makeConsoleSinks() {
-  std::vector<std::shared_ptr<spdlog::sinks::sink>> sinks;
+std::vector<SinkPtr> makeConsoleSinks() {
+  std::vector<SinkPtr> sinks;
   sinks.push_back(Platform::makeStandardOutputSink());
   auto errors = Platform::makeStandardErrorSink();
   errors->set_level(spdlogLevel(Level::Warning));
@@ -22,8 +22,8 @@ std::vector<std::shared_ptr<spdlog::sinks::sink>> makeConsoleSinks() {
 
 }  // namespace
 
-const std::vector<std::shared_ptr<spdlog::sinks::sink>>& consoleSinks() {
-  static Lasting<const std::vector<std::shared_ptr<spdlog::sinks::sink>>> sinks(makeConsoleSinks());
+const std::vector<SinkPtr>& consoleSinks() {
+  static Lasting<const std::vector<SinkPtr>> sinks(makeConsoleSinks());
   return *sinks;
 }
 

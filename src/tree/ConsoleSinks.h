@@ -1,12 +1,9 @@
 // The process-wide console sinks shared by every node with console output on.
 #pragma once
 
-#include <memory>
 #include <vector>
 
-namespace spdlog::sinks {
-class sink;
-}  // namespace spdlog::sinks
+#include "common/SinkPtr.h"
 
 namespace QuorvixLog {
 
@@ -14,6 +11,6 @@ namespace QuorvixLog {
 // standard output (threshold 0), standard error (threshold 4, warning), and
 // on Windows the debugger output (threshold 0). The first two share spdlog's
 // console lock.
-const std::vector<std::shared_ptr<spdlog::sinks::sink>>& consoleSinks();
+const std::vector<SinkPtr>& consoleSinks();
 
 }  // namespace QuorvixLog

@@ -5,13 +5,9 @@
 #include <memory>
 #include <string_view>
 
-namespace spdlog::sinks {
-class sink;
-}  // namespace spdlog::sinks
+#include "common/SinkPtr.h"
 
 namespace QuorvixLog {
-
-using SinkPtr = std::shared_ptr<spdlog::sinks::sink>;
 
 // Each factory keeps a cache of weak references keyed by the file's
 // Platform::fileKey (absolute and normal: "log.txt" and "./log.txt" are one
@@ -27,11 +23,11 @@ using SinkPtr = std::shared_ptr<spdlog::sinks::sink>;
 // file they open (also after each rotation and reopening); important files
 // write none and have a threshold of 4 (warning). Output file and important
 // file on one file share its writer: whole lines, one rotation.
-std::shared_ptr<spdlog::sinks::sink> getFileSink(std::string_view filename);
-std::shared_ptr<spdlog::sinks::sink> getRotatingFileSink(std::string_view filename, std::uint64_t maxSize,
+SinkPtr getFileSink(std::string_view filename);
+SinkPtr getRotatingFileSink(std::string_view filename, std::uint64_t maxSize,
                                                          std::uint64_t maxFiles, bool rotateOnOpen);
-std::shared_ptr<spdlog::sinks::sink> getImportantFileSink(std::string_view filename);
-std::shared_ptr<spdlog::sinks::sink> getImportantRotatingFileSink(std::string_view filename, std::uint64_t maxSize,
+SinkPtr getImportantFileSink(std::string_view filename);
+SinkPtr getImportantRotatingFileSink(std::string_view filename, std::uint64_t maxSize,
                                                                   std::uint64_t maxFiles, bool rotateOnOpen);
 
 }  // namespace QuorvixLog

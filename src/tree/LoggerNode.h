@@ -13,17 +13,13 @@
 #include <vector>
 
 #include "common/LogLevels.h"
+#include "common/SinkPtr.h"
 #include "tree/MessageCallback.h"
-
-namespace spdlog::sinks {
-class sink;
-}  // namespace spdlog::sinks
 
 namespace QuorvixLog {
 
 class NodeLogger;
 class NodeSinks;
-using SinkPtr = std::shared_ptr<spdlog::sinks::sink>;
 
 // Owned through shared references only: a child holds its parent, a parent
 // only weak references to its children, so a node lives while a handle, a
@@ -168,7 +164,7 @@ class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
 
   // The inherited settings: own flag and effective value. They change
   // only with this node's lock held, but the walk up for an inherited value
-  // reads them on ancestors without their locks (see LoggerSettings.cpp), so
+  // reads them on ancestors without their locks (see InheritedSettings.cpp), so
   // each is atomic; the sinks are read and written with std::atomic_load and
   // std::atomic_store.
   std::atomic<bool> hasOwnLogLevel_{false};

@@ -10,6 +10,8 @@
 
 #include <spdlog/logger.h>
 
+#include "common/SinkPtr.h"
+
 namespace QuorvixLog {
 
 // The node's spdlog logger: it holds the node's level threshold and name and
@@ -32,8 +34,6 @@ class NodeLogger final : public spdlog::logger {
 // and removing sinks. Client callbacks therefore run with it held.
 class NodeSinks {
  public:
-  using SinkPtr = std::shared_ptr<spdlog::sinks::sink>;
-
   // For the sinks the library configures (console, files, message callback):
   // gives the sink the library's line format, the one place where that
   // happens, then adds it.

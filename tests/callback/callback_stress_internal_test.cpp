@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "callback/ClientCallback.h"
-#include "tree/SpdCallbackSink.h"
+#include "tree/CallbackSink.h"
 #include "common/LogLevels.h"
 #include "metadata/MetadataStore.h"
 #include "platform/ThreadId.h"
@@ -74,7 +74,7 @@ class CallbackStress : public ::testing::Test {
  protected:
   void SetUp() override {
     TreeHooks hooks;
-    hooks.outputFileHeader = [] { return MetadataStore::instance().headerText(); };
+    hooks.outputFileHeader = [] { return metadataStore().headerText(); };
     installTreeHooks(hooks);
   }
   qxtest::TempDir dir;
@@ -101,7 +101,7 @@ TEST_F(CallbackStress, CountingCallbackSeesEachRecordOnceWhileEverythingAroundCh
     }
     for (int m = 0; m < metadataThreads; ++m) {
       threads.emplace_back([&, m] {
-        auto& store = MetadataStore::instance();
+        auto& store = metadataStore();
         const std::uint64_t self = Platform::currentThreadId();
         for (int i = 0; i < setsPerMetadataThread; ++i) {
           const auto& logger = lines[static_cast<std::size_t>(i % workers)];

@@ -19,7 +19,7 @@ std::string describe(const RotationSettings& r) {
 }
 
 // A record as one line of text, so that tables can state expected contents.
-std::string describe(const LoggerSettings& record) {
+std::string describe(const LoggerOptions& record) {
   std::string text;
   if (record.level) text += " level=" + std::to_string(*record.level);
   if (record.consoleOutput) text += " console=" + std::to_string(*record.consoleOutput);

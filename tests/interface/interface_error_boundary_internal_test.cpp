@@ -32,8 +32,6 @@ TEST(ErrorBoundary, MapsEachExceptionKindToItsCodeAndStoresWhat) {
       {QX_LOG_RESULT_NAME_COLLISION, "collision", [] { throw NameCollisionException("collision"); }},
       {QX_LOG_RESULT_INVALID_NAME, "bad name", [] { throw InvalidNameException("bad name"); }},
       {QX_LOG_RESULT_INVALID_CONFIGURATION, "bad config", [] { throw InvalidConfigurationException("bad config"); }},
-      {QX_LOG_RESULT_VERSION_MISMATCH, "version", [] { throw VersionMismatchException("version"); }},
-      {QX_LOG_RESULT_FILE_IO_ERROR, "io", [] { throw FileIOException("io"); }},
       {QX_LOG_RESULT_INVALID_ARGUMENT, "null", [] { throw InvalidArgumentException("null"); }},
       {QX_LOG_RESULT_ERROR, "std", [] { throw std::runtime_error("std"); }},
       {QX_LOG_RESULT_ERROR, "Invalid boolean literal", [] { throw std::invalid_argument("Invalid boolean literal"); }},

@@ -67,11 +67,11 @@ class MetadataStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TreeHooks hooks;
-    hooks.outputFileHeader = [] { return MetadataStore::instance().headerText(); };
+    hooks.outputFileHeader = [] { return metadataStore().headerText(); };
     installTreeHooks(hooks);
   }
 
-  static MetadataStore& store() { return MetadataStore::instance(); }
+  static MetadataStore& store() { return metadataStore(); }
 
   static void setUserMetadata(const LoggerNode::Ptr& logger, const std::string& key, const std::string& value) {
     store().addRecord(UserMetadataRecord{LoggerReference(logger), key, value});

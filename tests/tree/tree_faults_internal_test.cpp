@@ -8,7 +8,7 @@
 
 #include <spdlog/common.h>
 
-#include "tree/SpdCallbackSink.h"
+#include "tree/CallbackSink.h"
 #include "support/TempDir.h"
 #include "tree/LogLines.h"
 #include "tree/LoggerNode.h"

@@ -10,7 +10,7 @@
 #include <spdlog/sinks/sink.h>
 
 #include "tree/LoggerNode.h"
-#include "tree/SpdCallbackSink.h"
+#include "tree/CallbackSink.h"
 
 using namespace QuorvixLog;
 using ::testing::ElementsAre;

@@ -11,7 +11,7 @@
 
 #include <spdlog/details/os.h>
 
-#include "tree/SpdCallbackSink.h"
+#include "tree/CallbackSink.h"
 #include "support/FileLines.h"
 #include "tree/LogLines.h"
 #include "support/TempDir.h"
@@ -25,8 +25,8 @@ using ::testing::IsEmpty;
 
 namespace {
 
-std::shared_ptr<SpdCallbackSink<std::mutex>> recordingSink(std::vector<std::string>& into) {
-  return std::make_shared<SpdCallbackSink<std::mutex>>(
+std::shared_ptr<CallbackSink> recordingSink(std::vector<std::string>& into) {
+  return std::make_shared<CallbackSink>(
       [&into](const LogEntry& entry) { into.push_back(entry.loggerName + ": " + entry.message); });
 }
 
@@ -297,8 +297,8 @@ TEST_F(Output, SinksReceiveRecordsInTheOrderTheyJoinedTheNode) {
   auto recordAs = [&order](std::string label) {
     return [&order, label](const LogEntry& entry) { order.push_back(label + entry.loggerName); };
   };
-  const auto first = std::make_shared<SpdCallbackSink<std::mutex>>(recordAs("first"));
-  const auto second = std::make_shared<SpdCallbackSink<std::mutex>>(recordAs("second"));
+  const auto first = std::make_shared<CallbackSink>(recordAs("first"));
+  const auto second = std::make_shared<CallbackSink>(recordAs("second"));
   const auto parent = getOrCreateLogger("p");
   parent->setMessageCallback(recordAs("callback1"), false);
   parent->addSink(first);
@@ -315,7 +315,7 @@ TEST_F(Output, SinksReceiveRecordsInTheOrderTheyJoinedTheNode) {
 
 TEST_F(Output, CallbackSinkKeepsItsOwnFormatter) {
   std::vector<std::string> lines;
-  const auto sink = std::make_shared<SpdCallbackSink<std::mutex>>(
+  const auto sink = std::make_shared<CallbackSink>(
       [&lines](const LogEntry& entry) { lines.push_back(entry.formattedMessage); });
   std::vector<std::string> callbackLines;
   const auto node = getOrCreateLogger("n");

@@ -14,7 +14,7 @@
 #include <set>
 #include <thread>
 
-#include "tree/SpdCallbackSink.h"
+#include "tree/CallbackSink.h"
 #include "support/TempDir.h"
 #include "tree/LogLines.h"
 #include "tree/LoggerNode.h"
@@ -101,7 +101,7 @@ class TreeStress : public ::testing::Test {
   }
 
   void addAndRemoveSinks() {
-    const auto sink = std::make_shared<SpdCallbackSink<std::mutex>>([this](const LogEntry&) { ++callbackRecords; });
+    const auto sink = std::make_shared<CallbackSink>([this](const LogEntry&) { ++callbackRecords; });
     while (!stop) {
       s->addSink(sink);
       a->removeSink(sink);

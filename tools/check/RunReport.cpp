@@ -33,7 +33,7 @@ void printFile(std::ostream& out, const char* label, const std::optional<std::st
   out << '\n';
 }
 
-void printLogger(std::ostream& out, const std::string& path, const LoggerSettings& settings) {
+void printLogger(std::ostream& out, const std::string& path, const LoggerOptions& settings) {
   out << "  " << path << '\n';
   if (settings.level) out << "    level: " << levelText(*settings.level) << '\n';
   if (settings.consoleOutput) out << "    console: " << onOff(*settings.consoleOutput) << '\n';

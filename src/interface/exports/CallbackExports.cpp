@@ -4,7 +4,7 @@
 #include "QuorvixLog.h"
 #include "callback/ClientCallback.h"
 #include "callback/DeferredReleases.h"
-#include "tree/SpdCallbackSink.h"
+#include "tree/CallbackSink.h"
 #include "interface/Arguments.h"
 #include "interface/Frames.h"
 
@@ -28,7 +28,7 @@ QX_LOG_API int QX_LOG_Sink_Free(QX_LOG_Sink* sink) {
       throw InvalidArgumentException("Invalid argument: sink is not a registered sink handle");
     }
     // A copy: releasing the last count destroys the record that holds the field.
-    const std::shared_ptr<spdlog::sinks::sink> object = sink->sink;
+    const SinkPtr object = sink->sink;
     state.sinkHandles.release(object);
     return QX_LOG_RESULT_OK;
   });

@@ -16,7 +16,7 @@ extern "C" {
 QX_LOG_API int QX_LOG_Logger_SetDisplayName(QX_LOG_Logger* logger, const char* name, size_t nameLength) {
   return boundaryFrame([&] {
     const QX_LOG_Logger& handle = required(logger, "logger");
-    MetadataStore::instance().addRecord(
+    metadataStore().addRecord(
         DisplayNameRecord{LoggerReference(handle.logger), std::string(textArgument(name, nameLength, "name"))});
     return QX_LOG_RESULT_OK;
   });
@@ -26,7 +26,7 @@ QX_LOG_API int QX_LOG_Logger_SetUserMetadata(QX_LOG_Logger* logger, const char* 
                                              const char* value, size_t valueLength) {
   return boundaryFrame([&] {
     const QX_LOG_Logger& handle = required(logger, "logger");
-    MetadataStore::instance().addRecord(UserMetadataRecord{LoggerReference(handle.logger),
+    metadataStore().addRecord(UserMetadataRecord{LoggerReference(handle.logger),
                                                            std::string(textArgument(key, keyLength, "key")),
                                                            std::string(textArgument(value, valueLength, "value"))});
     return QX_LOG_RESULT_OK;
@@ -35,7 +35,7 @@ QX_LOG_API int QX_LOG_Logger_SetUserMetadata(QX_LOG_Logger* logger, const char* 
 
 QX_LOG_API int QX_LOG_SetThreadName(uint64_t threadId, const char* name, size_t nameLength) {
   return boundaryFrame([&] {
-    MetadataStore::instance().addRecord(
+    metadataStore().addRecord(
         ThreadNameRecord{threadId, std::string(textArgument(name, nameLength, "name"))});
     return QX_LOG_RESULT_OK;
   });
@@ -47,7 +47,7 @@ QX_LOG_API int QX_LOG_SetCurrentThreadName(const char* name, size_t nameLength) 
 
 QX_LOG_API int QX_LOG_ClearThreadName(uint64_t threadId) {
   return boundaryFrame([&] {
-    MetadataStore::instance().removeThreadName(threadId);
+    metadataStore().removeThreadName(threadId);
     return QX_LOG_RESULT_OK;
   });
 }

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "files/LogFile.h"
-#include "tree/SpdCallbackSink.h"
+#include "tree/CallbackSink.h"
 #include "support/TempDir.h"
 #include "tree/LogLines.h"
 #include "tree/LoggerNode.h"
@@ -32,7 +32,7 @@ TEST(FileFaultsLinux, WritesThatFailAreReportedAndLoggingGoesOn) {
   const auto other = getOrCreateLogger("other");
   node->setMessageCallback([&before](const LogEntry& entry) { before.push_back(entry.message); }, false);
   node->setOutputFilename("/dev/full", false);
-  node->addSink(std::make_shared<SpdCallbackSink<std::mutex>>(
+  node->addSink(std::make_shared<CallbackSink>(
       [&after](const LogEntry& entry) { after.push_back(entry.message); }));
   other->setOutputFilename(dir.file("other.log"), false);
 

@@ -13,7 +13,7 @@
 // this node before, it released this node's lock after its stores, so the
 // clear, which took the lock after it, sees them. Either way the node ends
 // with the value of the last change.
-#include "tree/SpdCallbackSink.h"
+#include "tree/CallbackSink.h"
 #include "tree/ConsoleSinks.h"
 #include "tree/FileSinks.h"
 #include "tree/LoggerNode.h"
@@ -214,7 +214,7 @@ void LoggerNode::setMessageCallback(MessageCallback callback, bool recursive) {
   // Each call makes a new sink, even for the same client function.
   SettingOps::set<SettingOps::MessageCallbackSetting>(*this, recursive, [&callback]() -> SinkPtr {
     if (!callback) return nullptr;
-    return std::make_shared<SpdCallbackSink<std::mutex>>(std::move(callback));
+    return std::make_shared<CallbackSink>(std::move(callback));
   });
 }
 void LoggerNode::clearMessageCallback(bool recursive) {

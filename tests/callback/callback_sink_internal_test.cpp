@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "tree/SpdCallbackSink.h"
+#include "tree/CallbackSink.h"
 #include "tree/LineFormatter.h"
 
 using namespace QuorvixLog;
@@ -13,8 +13,8 @@ namespace {
 
 struct Delivered {
   std::vector<LogEntry> entries;
-  std::shared_ptr<SpdCallbackSink<std::mutex>> sink() {
-    return std::make_shared<SpdCallbackSink<std::mutex>>([this](const LogEntry& e) { entries.push_back(e); });
+  std::shared_ptr<CallbackSink> sink() {
+    return std::make_shared<CallbackSink>([this](const LogEntry& e) { entries.push_back(e); });
   }
 };
 
@@ -29,7 +29,7 @@ spdlog::details::log_msg record(std::string_view name, int level, std::string_vi
   return msg;
 }
 
-TEST(SpdCallbackSink, EntryCarriesTheRecordsFields) {
+TEST(CallbackSink, EntryCarriesTheRecordsFields) {
   Delivered delivered;
   const auto sink = delivered.sink();
   sink->set_formatter(makeLineFormatter());
@@ -47,7 +47,7 @@ TEST(SpdCallbackSink, EntryCarriesTheRecordsFields) {
       << entry.formattedMessage;
 }
 
-TEST(SpdCallbackSink, NameIsCutAtItsFirstNulAndLongLinesAreWhole) {
+TEST(CallbackSink, NameIsCutAtItsFirstNulAndLongLinesAreWhole) {
   Delivered delivered;
   const auto sink = delivered.sink();
   const std::string name("/x\0hidden", 9);
@@ -63,8 +63,8 @@ TEST(SpdCallbackSink, NameIsCutAtItsFirstNulAndLongLinesAreWhole) {
       << line;
 }
 
-TEST(SpdCallbackSink, RefusesAnEmptyCallbackAndFlushDoesNothing) {
-  EXPECT_THROW(SpdCallbackSink<std::mutex>(std::function<void(const LogEntry&)>()), std::invalid_argument);
+TEST(CallbackSink, RefusesAnEmptyCallbackAndFlushDoesNothing) {
+  EXPECT_THROW(CallbackSink(std::function<void(const LogEntry&)>()), std::invalid_argument);
   Delivered delivered;
   delivered.sink()->flush();
   EXPECT_TRUE(delivered.entries.empty());

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -18,15 +19,14 @@ namespace QuorvixLog {
 // callback setting. The base is left default-constructed: threshold 0 and
 // spdlog's default formatter (local time, CR LF); the tree gives a message
 // callback's sink the library's line format when it joins a node.
-template <typename Mutex>
-class SpdCallbackSink : public spdlog::sinks::base_sink<Mutex> {
+class CallbackSink final : public spdlog::sinks::base_sink<std::mutex> {
  public:
   using Callback = std::function<void(const LogEntry&)>;
 
   // Throws std::invalid_argument for an empty callback: delivery must always
   // have someone to call.
-  explicit SpdCallbackSink(Callback function) : callback(std::move(function)) {
-    if (!callback) throw std::invalid_argument("SpdCallbackSink needs a callback");
+  explicit CallbackSink(Callback function) : callback(std::move(function)) {
+    if (!callback) throw std::invalid_argument("CallbackSink needs a callback");
   }
 
  protected:
@@ -42,7 +42,7 @@ class SpdCallbackSink : public spdlog::sinks::base_sink<Mutex> {
     entry.threadId = static_cast<std::uint64_t>(msg.thread_id);
     entry.message.assign(msg.payload.data(), msg.payload.size());
     spdlog::memory_buf_t formatted;
-    this->formatter_->format(msg, formatted);
+    formatter_->format(msg, formatted);
     entry.formattedMessage.assign(formatted.data(), formatted.size());
     callback(entry);
   }
