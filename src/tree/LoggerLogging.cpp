@@ -5,11 +5,14 @@
 
 namespace QuorvixLog {
 
+// Sinks print level names from a table that ends after 8: a number that is
+// not a message level never reaches them.
 std::exception_ptr LoggerNode::logMessage(LogLevel level, std::string_view message) {
+  return isMessageLevel(level) ? logMessageOfKnownLevel(level, message) : nullptr;
+}
+
+std::exception_ptr LoggerNode::logMessageOfKnownLevel(LogLevel level, std::string_view message) {
   if (!logger_->should_log(spdlogLevel(level))) return nullptr;
-  // Sinks print level names from a table that ends after 8: a number that is
-  // not a message level never reaches them.
-  if (!isMessageLevel(level)) return nullptr;
   // The record stamps the time and the calling thread; the texts are views.
   const std::string& name = logger_->name();  // the fully qualified name
   const spdlog::details::log_msg record(spdlog::string_view_t(name.data(), name.size()), spdlogLevel(level),

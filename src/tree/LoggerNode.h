@@ -38,8 +38,8 @@ class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
   // The creators refuse a child whose fully qualified name would pass the
   // limits of QX_LOG_MAX_NAME_LENGTH bytes or QX_LOG_MAX_NAME_DEPTH
   // components (InvalidNameException).
-  Ptr createSubLogger(std::string_view component);       // NameCollisionException
-  Ptr getSubLogger(std::string_view component);          // empty when absent
+  Ptr createSubLogger(std::string_view component);  // NameCollisionException
+  Ptr getSubLogger(std::string_view component);     // empty when absent
   Ptr getOrCreateSubLogger(std::string_view component);
   std::string_view name() const noexcept;                // NUL-terminated
   std::string_view fullyQualifiedName() const noexcept;  // NUL-terminated
@@ -60,8 +60,8 @@ class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
                                  bool rotateOnOpen, bool recursive);
   void clearOutputFilename(bool recursive);
   void setImportantOutputFilename(std::string_view filename, bool recursive);
-  void setImportantRotatingOutputFilename(std::string_view filename, std::uint64_t maxSize,
-                                          std::uint64_t maxFiles, bool rotateOnOpen, bool recursive);
+  void setImportantRotatingOutputFilename(std::string_view filename, std::uint64_t maxSize, std::uint64_t maxFiles,
+                                          bool rotateOnOpen, bool recursive);
   void clearImportantOutputFilename(bool recursive);
   void setMessageCallback(MessageCallback callback, bool recursive);  // empty callback: own value "none"
   void clearMessageCallback(bool recursive);
@@ -78,6 +78,9 @@ class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
   // node's error handler, and the first is returned (empty when every sink
   // took the record) for a caller that reports it further.
   std::exception_ptr logMessage(LogLevel level, std::string_view message);
+  // The same for a caller that has checked isMessageLevel(level) already (the
+  // export, which answers other levels with a code of its own).
+  std::exception_ptr logMessageOfKnownLevel(LogLevel level, std::string_view message);
   bool shouldLog(LogLevel level) const noexcept;
   LogLevel getLogLevel() const noexcept;
 

@@ -18,7 +18,8 @@ QX_LOG_API int QX_LOG_Logger_Log(QX_LOG_Logger* logger, QX_LOG_LogLevel level, c
     if (!isMessageLevel(level)) return QX_LOG_RESULT_UNKNOWN_LOG_LEVEL;
     // An output that failed was reported and skipped; the caller learns of
     // the first such failure through the boundary, as of any other error.
-    if (const std::exception_ptr failure = node.logMessage(level, textArgument(message, messageLength, "message")))
+    if (const std::exception_ptr failure =
+            node.logMessageOfKnownLevel(level, textArgument(message, messageLength, "message")))
       std::rethrow_exception(failure);
     return QX_LOG_RESULT_OK;
   });
