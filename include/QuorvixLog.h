@@ -235,13 +235,15 @@ static inline int QX_LOG_Init(const char* options, size_t optionsLength) {
  *  At process exit the library destroys nothing either: every function keeps
  *  working until the process is gone, from exit handlers (also ones
  *  registered before initialisation), from other libraries' static
- *  destructors and from threads that are still logging. An exit hook flushes
- *  the output files; lines logged after it still reach them through the C
- *  runtime's flush of its streams. Handles held at exit are neither released
- *  nor reported, and no userData is freed. Only an unload of the library
- *  (dlclose, FreeLibrary) releases everything, the newest objects first:
- *  handles must not be used after it. See docs/architecture.md, "Exit and
- *  unload". */
+ *  destructors and from threads that are still logging. An exit hook writes
+ *  out the log files; lines logged after it reach them at once when they are
+ *  warnings or worse, otherwise if the file writer's next round (about once a
+ *  second) comes before the process is gone. Handles held at exit are neither
+ *  released nor reported, and no userData is freed. Only an unload of the
+ *  library (dlclose, FreeLibrary) releases everything, the newest objects
+ *  first: handles must not be used after it. What reaches the files at exit,
+ *  at unload and at the end of a Windows process: docs/files.md, "Exit and
+ *  unloading". */
 QX_LOG_API int QX_LOG_Deinit(void);
 
 /** Writes the library's interface version (2, 8, 1). Returns 0, or
