@@ -262,8 +262,8 @@ QX_LOG_API int QX_LOG_Configure(const char* options, size_t optionsLength);
 QX_LOG_API int QX_LOG_ConfigureFromFile(const char* filename, size_t filenameLength, bool optional);
 
 /** Lists the option names of the option language in a fixed order: the
- *  original ones, then ours ("log-important-file"), so that a name keeps its
- *  position. *count is their number; *names and *lengths point to static
+ *  names of interface 2.8.1, then its extensions ("log-important-file"), so
+ *  that a name keeps its position. *count is their number; *names and *lengths point to static
  *  arrays (NUL-terminated names, lengths without the NUL) that never change
  *  and must not be modified; every call hands out the same addresses. A null out-pointer is skipped. Takes no lock, needs no
  *  init, always returns 0. */
@@ -417,8 +417,9 @@ QX_LOG_API int QX_LOG_Logger_ClearMessageCallback(QX_LOG_Logger* logger, bool re
  *  callback sink that throws) is reported on the standard error stream and
  *  skipped, every other output still receives the record, and the call
  *  returns the first failure's code with its text as the last error message
- *  (QX_LOG_RESULT_ERROR for the file and console errors). This is ours: the
- *  record is not lost for the outputs after a failing one. */
+ *  (QX_LOG_RESULT_ERROR for the file and console errors). An extension to
+ *  interface 2.8.1: the record is not lost for the outputs after a failing
+ *  one. */
 QX_LOG_API int QX_LOG_Logger_Log(QX_LOG_Logger* logger, QX_LOG_LogLevel level, const char* message,
                                  size_t messageLength);
 

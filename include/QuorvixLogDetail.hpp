@@ -15,7 +15,7 @@ namespace qxlog {
 namespace detail {
 
 // The codes that the library returns without storing a message leave an
-// older, unrelated text in the slot; for them the description is ours.
+// older, unrelated text in the slot; for them this header describes the code.
 inline const char* describeCodeWithoutMessage(int code) noexcept {
   switch (code) {
     case QX_LOG_RESULT_VERSION_MISMATCH:

@@ -2,7 +2,7 @@
 
 Names: the Python logger "app.net" is the tree's "/app/net"; Python's root
 logger is the tree's root. Levels map by ranges, so that levels of a program
-between the standard ones land on the nearest lower level of ours.
+between the standard ones land on the nearest lower level of the tree.
 """
 import logging
 import threading
@@ -41,7 +41,7 @@ def python_name(tree_name_):
 
 class QuorvixLogHandler(logging.Handler):
     """Sends Python records into the tree: the record's logger name picks the
-    tree's logger, its level maps to ours, and the formatted message (the
+    tree's logger, its level maps to the tree's, and the formatted message (the
     handler's formatter, "%(message)s" plus any traceback by default) is the
     text. The tree then writes it to that logger's outputs in its own line
     format, so Python and C parts of a program share the files.

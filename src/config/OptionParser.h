@@ -11,7 +11,7 @@
 // still work with this one. There is no quoting, escaping, continuation or
 // comment syntax.
 //
-// Ours beyond the original language: log-important-file (the forms of
+// Extensions to interface 2.8.1: log-important-file (the forms of
 // log-file, for the important file), sizes with a binary unit (WholeNumber.h)
 // and "{EXE_DIR}/" at the start of log file names (ExecutableDirectory.h).
 //

@@ -14,7 +14,7 @@ constexpr std::string_view EnforceInit = "log-enforce-init";
 constexpr std::string_view File = "log-file";
 constexpr std::string_view Level = "log-level";
 constexpr std::string_view Name = "log-name";
-// Ours, added after the original names so that their positions stay.
+// Extensions to interface 2.8.1, after its names so that their positions stay.
 constexpr std::string_view ImportantFile = "log-important-file";
 }  // namespace Option
 

@@ -31,7 +31,7 @@ void* operator new(std::size_t size) {
   if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
   throw std::bad_alloc();
 }
-// GCC takes free() here for a mismatch with operator new; both sides are ours.
+// GCC takes free() here for a mismatch with operator new; both sides are this test's.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"

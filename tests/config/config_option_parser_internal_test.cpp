@@ -68,7 +68,7 @@ const ParseCase parseCases[] = {
     {"log-file x.log", "/", {{"/", "file=x.log"}}, "/"},
     {"log-file /a x.log rotate-on-open", "/", {{"/a", "file=x.log rotation=1048576/5/on-open"}}, "/"},
     {"log-file x.log rotate-on-open 200 3", "/", {{"/", "file=x.log rotation=200/3/on-open"}}, "/"},
-    // Sizes take binary units (ours); counts do not, and other text after the
+    // Sizes take binary units (an extension); counts do not, and other text after the
     // digits is still ignored.
     {"log-file /a x.log rotate 10k 3", "/", {{"/a", "file=x.log rotation=10240/3/plain"}}, "/"},
     {"log-file /a x.log rotate 10KiB 3k", "/", {{"/a", "file=x.log rotation=10240/3/plain"}}, "/"},
@@ -76,7 +76,7 @@ const ParseCase parseCases[] = {
     {"log-file /a x.log rotate 4294967295G 3", "/", {{"/a", "file=x.log rotation=4611686017353646080/3/plain"}}, "/"},
     {"log-file /a x.log rotate 10MBs 3", "/", {{"/a", "file=x.log rotation=10/3/plain"}}, "/"},
     {"log-file /a x.log rotate -1k 3", "/", {{"/a", "file=x.log rotation=4398046510080/3/plain"}}, "/"},
-    // log-important-file (ours): the forms of log-file, its own fields.
+    // log-important-file (an extension): the forms of log-file, its own fields.
     {"log-important-file /a w.log", "/", {{"/a", "important=w.log"}}, "/"},
     {"log-important-file w.log rotate-on-open 1M 2\nlog-file x.log", "/dev",
      {{"/dev", "file=x.log important=w.log important-rotation=1048576/2/on-open"}}, "/dev"},

@@ -22,7 +22,7 @@ Listing listOptions() {
   return listing;
 }
 
-// Ours comes after the original names, which keep their positions.
+// Extensions come after the names of interface 2.8.1, which keep their positions.
 TEST(ValidOptions, ListsTheNamesInTableOrderWithTheirLengths) {
   const Listing listing = listOptions();
   const std::vector<std::string> expected{"log-auto-config-file", "log-config-file", "log-console",

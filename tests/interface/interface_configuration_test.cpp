@@ -238,7 +238,7 @@ TEST_F(Configuration, ConfigureFromFileReadsTheFile) {
   EXPECT_EQ(lastError(), "Log configuration file \"" + missing + "\" not found");
 }
 
-// Ours: the important file from the option language, with a size unit; the
+// Extension: the important file from the option language, with a size unit; the
 // file takes warnings and worse only.
 TEST_F(Configuration, LogImportantFileFillsTheImportantFile) {
   ASSERT_EQ(configure(withDir("log-file /imp @all.log\nlog-important-file /imp @imp.log rotate 1k 2")),
@@ -259,7 +259,7 @@ TEST_F(Configuration, LogImportantFileFillsTheImportantFile) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("imp.3.log")));
 }
 
-// Ours: "{EXE_DIR}/" in a log file name is the executable's folder, never a
+// Extension: "{EXE_DIR}/" in a log file name is the executable's folder, never a
 // folder of that name under the working directory.
 TEST_F(Configuration, ExecutableDirectoryPrefixPlacesLogFilesBesideTheProgram) {
   const std::filesystem::path beside =
