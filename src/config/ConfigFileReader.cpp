@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "common/Exceptions.h"
+#include "common/Limits.h"
 #include "config/ExecutableDirectory.h"
 #include "config/OptionParser.h"
 #include "config/ParseListener.h"
-#include "common/Exceptions.h"
-#include "common/Limits.h"
-#include "platform/FileAccess.h"
+#include "platform/Files.h"
 
 namespace QuorvixLog {
 

@@ -3,10 +3,8 @@
 #include <optional>
 
 #include "common/Lasting.h"
-#include "platform/ExecutablePath.h"
-#include "platform/FileAccess.h"
-#include "platform/NarrowPath.h"
-#include "platform/PathSeparator.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
 
 namespace QuorvixLog {
 

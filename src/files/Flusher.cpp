@@ -12,8 +12,8 @@
 #include <spdlog/details/periodic_worker.h>
 
 #include "files/LogFile.h"
-#include "platform/ForkHandlers.h"
-#include "platform/ModulePin.h"
+#include "platform/Module.h"
+#include "platform/Process.h"
 
 namespace QuorvixLog::Files {
 namespace {

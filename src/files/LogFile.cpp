@@ -10,7 +10,7 @@
 #include "common/RotationLimits.h"
 #include "files/Flusher.h"
 #include "files/RotationNames.h"
-#include "platform/FileAccess.h"
+#include "platform/Files.h"
 
 namespace QuorvixLog::Files {
 namespace {

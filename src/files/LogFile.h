@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "files/RotationPolicy.h"
-#include "platform/LogFileHandle.h"
+#include "platform/Files.h"
 
 namespace QuorvixLog::Files {
 

@@ -5,8 +5,7 @@
 #include <string>
 
 #include "common/Lasting.h"
-#include "platform/FileAccess.h"
-#include "platform/FileKey.h"
+#include "platform/Files.h"
 
 namespace QuorvixLog::Files {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/DebugBreak.h"
+#include "platform/Process.h"
 
 namespace QuorvixLog {
 

@@ -6,7 +6,7 @@
 // released, the newest first, so the library leaves nothing behind.
 #include "common/Lasting.h"
 #include "files/Flusher.h"
-#include "platform/ProcessEnd.h"
+#include "platform/Process.h"
 
 namespace QuorvixLog {
 namespace {

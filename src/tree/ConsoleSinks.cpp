@@ -2,10 +2,9 @@
 
 #include <spdlog/sinks/sink.h>
 
-#include "tree/SpdlogLevel.h"
 #include "common/Lasting.h"
-#include "platform/DebuggerOutputSink.h"
-#include "platform/StandardStreamSinks.h"
+#include "platform/Console.h"
+#include "tree/SpdlogLevel.h"
 
 namespace QuorvixLog {
 namespace {

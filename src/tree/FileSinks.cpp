@@ -8,8 +8,7 @@
 
 #include "common/Lasting.h"
 #include "files/LogFileSink.h"
-#include "platform/FileAccess.h"
-#include "platform/FileKey.h"
+#include "platform/Files.h"
 #include "tree/SpdlogLevel.h"
 #include "tree/TreeHooks.h"
 

@@ -8,7 +8,7 @@
 #include <spdlog/details/os.h>
 
 #include "common/LogLevels.h"
-#include "platform/ProcessId.h"
+#include "platform/Ids.h"
 #include "tree/SpdlogLevel.h"
 
 namespace QuorvixLog {

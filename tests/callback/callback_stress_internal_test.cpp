@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "callback/ClientCallback.h"
-#include "tree/CallbackSink.h"
 #include "common/LogLevels.h"
 #include "metadata/MetadataStore.h"
-#include "platform/ThreadId.h"
+#include "platform/Ids.h"
 #include "support/FileLines.h"
 #include "support/LogLine.h"
 #include "support/TempDir.h"
+#include "tree/CallbackSink.h"
 #include "tree/LoggerNode.h"
 #include "tree/TreeHooks.h"
 

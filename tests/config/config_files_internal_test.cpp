@@ -9,14 +9,12 @@
 #include <string>
 #include <system_error>
 
+#include "common/Exceptions.h"
+#include "common/Limits.h"
 #include "config/ConfigFileReader.h"
 #include "config/ExecutableDirectory.h"
 #include "config/OptionParser.h"
-#include "common/Exceptions.h"
-#include "common/Limits.h"
-#include "platform/FileAccess.h"
-#include "platform/NarrowPath.h"
-#include "platform/PathSeparator.h"
+#include "platform/Files.h"
 #include "support/TempDir.h"
 
 using namespace QuorvixLog;

@@ -17,7 +17,7 @@
 
 #include "common/LogLevels.h"
 #include "metadata/MetadataStore.h"
-#include "platform/ThreadId.h"
+#include "platform/Ids.h"
 #include "support/FileLines.h"
 #include "support/LogLine.h"
 #include "support/TempDir.h"

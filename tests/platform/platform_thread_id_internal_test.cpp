@@ -1,4 +1,4 @@
-#include "platform/ThreadId.h"
+#include "platform/Ids.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <spdlog/pattern_formatter.h>
 
 #include "common/LogLevels.h"
-#include "platform/ProcessId.h"
+#include "platform/Ids.h"
 #include "tree/LineFormatter.h"
 
 using namespace QuorvixLog;

@@ -10,7 +10,7 @@
 #include "config/ExecutableDirectory.h"
 #include "config/OptionTable.h"
 #include "config/WholeNumber.h"
-#include "platform/FileAccess.h"
+#include "platform/Files.h"
 #include "tree/LineFormatter.h"
 
 namespace QuorvixLog::Check {

@@ -11,7 +11,7 @@
 #include "config/OptionParser.h"
 #include "interface/ErrorBoundary.h"
 #include "interface/LastError.h"
-#include "platform/FileAccess.h"
+#include "platform/Files.h"
 
 namespace QuorvixLog::Check {
 namespace {

@@ -7,7 +7,7 @@
 #include "interface/Arguments.h"
 #include "interface/Frames.h"
 #include "metadata/MetadataStore.h"
-#include "platform/ThreadId.h"
+#include "platform/Ids.h"
 
 using namespace QuorvixLog;
 

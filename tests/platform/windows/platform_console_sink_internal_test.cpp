@@ -12,7 +12,7 @@
 #include <spdlog/details/log_msg.h>
 #include <spdlog/sinks/sink.h>
 
-#include "platform/StandardStreamSinks.h"
+#include "platform/Console.h"
 #include "support/TempDir.h"
 
 namespace {

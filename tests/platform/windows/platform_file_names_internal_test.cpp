@@ -13,7 +13,7 @@
 #include <string>
 
 #include "QuorvixLog.h"
-#include "platform/FileAccess.h"
+#include "platform/Files.h"
 #include "support/ClientLoggers.h"
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "platform/ProcessId.h"
+#include "platform/Ids.h"
 
 #include <pthread.h>
 #include <unistd.h>

@@ -1,3 +1,28 @@
+#include "platform/Module.h"
+
+#include <windows.h>
+
+#include <pthread.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "platform/Process.h"
+
+// The runtime's TLS callback, as the loader calls it.
+extern "C" const PIMAGE_TLS_CALLBACK __xl_f;
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+// Frees the C++ runtime's emergency exception pool (declared in no header).
+namespace __gnu_cxx {
+void __freeres() noexcept;
+}  // namespace __gnu_cxx
+
+namespace QuorvixLog::Platform {
+namespace {
+
+// Any address inside this module names it.
+HMODULE pinnedModule = nullptr;
+
 // Releases, when the DLL is unloaded with FreeLibrary, what the runtimes
 // linked into it keep until the process ends.
 //
@@ -16,23 +41,6 @@
 // frees its pool. Other threads that are still running keep their thread
 // state (the slot it hung on is gone, which is harmless). At process exit
 // nothing is done.
-#include <windows.h>
-
-#include <pthread.h>
-
-#include <array>
-#include <cstdlib>
-
-// The runtime's TLS callback, as the loader calls it.
-extern "C" const PIMAGE_TLS_CALLBACK __xl_f;
-extern "C" IMAGE_DOS_HEADER __ImageBase;
-// Frees the C++ runtime's emergency exception pool (declared in no header).
-namespace __gnu_cxx {
-void __freeres() noexcept;
-}  // namespace __gnu_cxx
-
-namespace QuorvixLog::Platform {
-namespace {
 
 // TLS_MINIMUM_AVAILABLE slots and the 1024 expansion slots.
 constexpr DWORD tlsSlotCount = 1088;
@@ -78,4 +86,34 @@ struct UnloadingThreadRelease {
 __attribute__((init_priority(101))) UnloadingThreadRelease unloadingThreadRelease;
 
 }  // namespace
+
+bool pinOwnModule() noexcept {
+  if (pinnedModule != nullptr) return true;
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&pinOwnModule), &module))
+    return false;
+  pinnedModule = module;
+  return true;
+}
+
+void unpinOwnModule() noexcept {
+  if (pinnedModule == nullptr) return;
+  FreeLibrary(pinnedModule);
+  pinnedModule = nullptr;
+}
+
 }  // namespace QuorvixLog::Platform
+
+// The DLL entry point: per-thread attach and detach notifications are of no
+// use to the library, so they are switched off. At detach, reserved is null
+// for FreeLibrary: the library releases everything. It is non-null when the
+// process is ending: the other threads were killed, perhaps inside a sink's
+// lock, so nothing may be waited for or released then; the C runtime's exit
+// has flushed the file streams before, and the log files write out what
+// they can without waiting.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
+  if (reason == DLL_PROCESS_DETACH && reserved == nullptr) QuorvixLog::Platform::libraryDetached(false);
+  if (reason == DLL_PROCESS_DETACH && reserved != nullptr) QuorvixLog::Platform::processKilled();
+  return TRUE;
+}

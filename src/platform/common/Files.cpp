@@ -1,6 +1,6 @@
 // What a log file handle does the same on every system: -1 is the closed
 // value of a descriptor and of INVALID_HANDLE_VALUE alike.
-#include "platform/LogFileHandle.h"
+#include "platform/Files.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "platform/FileAccess.h"
+#include "platform/Files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,6 @@
 #include <system_error>
 
 namespace QuorvixLog::Platform {
-
 namespace {
 
 class FileDescriptor {
@@ -33,6 +32,12 @@ off_t regularFileSize(int fd) {
   return info.st_size;
 }
 
+int descriptorOf(std::intptr_t native) { return static_cast<int>(native); }
+
+FileIdentity identityOfStat(const struct stat& info) {
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 }  // namespace
 
 // Linux file names are bytes; only "/" separates components. A NUL would cut
@@ -43,9 +48,17 @@ std::filesystem::path pathFromNarrow(std::string_view name) {
   return std::filesystem::path(std::string(name));
 }
 
+// Linux names are bytes both ways.
+std::string narrowFromPath(const std::filesystem::path& path) { return path.string(); }
+
+bool isPathSeparator(char c) { return c == '/'; }
+
 std::filesystem::path absolutePath(const std::filesystem::path& path) {
   return std::filesystem::absolute(path).lexically_normal();
 }
+
+// Linux names are case-sensitive bytes.
+std::filesystem::path::string_type fileKey(const std::filesystem::path& path) { return absolutePath(path).native(); }
 
 bool pathExists(const std::filesystem::path& path) {
   struct stat info {};
@@ -89,6 +102,64 @@ ReadResult readWholeFile(const std::filesystem::path& path, std::string& content
     if (static_cast<std::size_t>(count) > maxSize - contents.size()) return ReadResult::TooLarge;
     contents.append(buffer, static_cast<std::size_t>(count));
   }
+}
+
+int LogFileHandle::open(const std::filesystem::path& path) {
+  close();
+  // O_APPEND: the kernel places each write at the end under the inode's lock,
+  // so writes of other processes never land inside one of this handle's writes.
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  native_ = fd;
+  return 0;
+}
+
+bool LogFileHandle::isOpen() const noexcept { return native_ >= 0; }
+
+void LogFileHandle::close() noexcept {
+  // Not repeated on EINTR: Linux has released the descriptor already.
+  if (native_ >= 0) ::close(descriptorOf(native_));
+  native_ = -1;
+}
+
+WriteResult LogFileHandle::write(const char* data, std::size_t size) noexcept {
+  WriteResult result;
+  while (result.written < size) {
+    const ssize_t count = ::write(descriptorOf(native_), data + result.written, size - result.written);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      result.error = errno;
+      return result;
+    }
+    if (count == 0) {
+      result.error = EIO;
+      return result;
+    }
+    result.written += static_cast<std::size_t>(count);
+  }
+  return result;
+}
+
+std::uint64_t LogFileHandle::size() const noexcept {
+  struct stat info {};
+  if (::fstat(descriptorOf(native_), &info) != 0) return 0;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+FileIdentity LogFileHandle::identity() const noexcept {
+  struct stat info {};
+  if (::fstat(descriptorOf(native_), &info) != 0) return {};
+  return identityOfStat(info);
+}
+
+bool identityOfPath(const std::filesystem::path& path, FileIdentity& identity) noexcept {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return false;
+  identity = identityOfStat(info);
+  return true;
 }
 
 }  // namespace QuorvixLog::Platform

@@ -1,10 +1,17 @@
-#include "platform/ExecutablePath.h"
+#include "platform/Process.h"
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace QuorvixLog::Platform {
+
+// DllMain tells exit from unload by itself.
+void watchProcessExit() noexcept {}
+
+void registerForkHandlers(void (*)(), void (*)(), void (*)()) noexcept {}
 
 // The wide name, so that any folder name reads back as it is on disk; the
 // buffer grows for long paths (GetModuleFileNameW truncates silently).
@@ -23,6 +30,11 @@ std::filesystem::path executablePath() {
     if (buffer.size() >= longestPath) return {};
     buffer.resize(buffer.size() * 2);
   }
+}
+
+void breakIntoDebugger() noexcept {
+  DebugBreak();
+  std::abort();
 }
 
 }  // namespace QuorvixLog::Platform

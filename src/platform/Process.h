@@ -1,3 +1,12 @@
+// The process around the library: how the library's life ends (exit or
+// unload), handlers around fork, the main executable's path, and stopping at
+// a debugger break.
+#pragma once
+
+#include <filesystem>
+
+namespace QuorvixLog::Platform {
+
 // The two ways the library's life ends, told apart by the platform: the
 // process exits (exit handlers, other libraries' destructors and threads that
 // are still logging may call in until it is gone), or the library is unloaded
@@ -11,9 +20,6 @@
 // is null for FreeLibrary; at process end, when the other threads were
 // killed wherever they were, DllMain calls only the handler that waits for no
 // lock (atProcessKilled).
-#pragma once
-
-namespace QuorvixLog::Platform {
 
 struct ProcessEndHandlers {
   // At process exit, once: flush what must reach the disk; destroy nothing.
@@ -40,5 +46,21 @@ void libraryDetached(bool processEnding) noexcept;
 // For the DLL entry point: detached because the process ends, its other
 // threads already killed.
 void processKilled() noexcept;
+
+// Handlers around fork, for state that a child must not inherit half-way:
+// registers the three with the system's fork (pthread_atfork). The first runs
+// in the forking thread before the fork, the second in the parent and the
+// third in the child after it. Call once. Windows has no fork: nothing is
+// registered.
+void registerForkHandlers(void (*prepare)(), void (*parent)(), void (*child)()) noexcept;
+
+// The full file name of the process's main executable (not of this library).
+// Empty when the system cannot tell. On Windows read through the wide API,
+// long paths included.
+std::filesystem::path executablePath();
+
+// After a violated invariant: breaks into an attached debugger; without one
+// the process ends (SIGTRAP on Linux, a breakpoint exception on Windows).
+[[noreturn]] void breakIntoDebugger() noexcept;
 
 }  // namespace QuorvixLog::Platform

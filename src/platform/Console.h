@@ -1,4 +1,5 @@
-// The console sinks for the process's standard output and standard error.
+// The console sinks that differ between systems: the process's standard
+// output and standard error, and a debugger's output window.
 #pragma once
 
 #include <memory>
@@ -16,5 +17,11 @@ namespace QuorvixLog::Platform {
 // translated again.
 std::shared_ptr<spdlog::sinks::sink> makeStandardOutputSink();
 std::shared_ptr<spdlog::sinks::sink> makeStandardErrorSink();
+
+// Windows: a sink that hands each formatted line to OutputDebugStringA, only
+// while IsDebuggerPresent reports a debugger (nothing is formatted otherwise).
+// Linux has no debugger output channel: the result is empty there, and the
+// console list holds the standard output and standard error sinks only.
+std::shared_ptr<spdlog::sinks::sink> makeDebuggerOutputSink();
 
 }  // namespace QuorvixLog::Platform

@@ -1,4 +1,4 @@
-#include "platform/StandardStreamSinks.h"
+#include "platform/Console.h"
 
 #include <spdlog/sinks/stdout_sinks.h>
 
@@ -12,5 +12,8 @@ std::shared_ptr<spdlog::sinks::sink> makeStandardOutputSink() {
 std::shared_ptr<spdlog::sinks::sink> makeStandardErrorSink() {
   return std::make_shared<spdlog::sinks::stderr_sink_mt>();
 }
+
+// No debugger output channel.
+std::shared_ptr<spdlog::sinks::sink> makeDebuggerOutputSink() { return nullptr; }
 
 }  // namespace QuorvixLog::Platform

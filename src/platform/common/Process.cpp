@@ -1,4 +1,4 @@
-#include "platform/ProcessEnd.h"
+#include "platform/Process.h"
 
 #include <atomic>
 

@@ -1,5 +1,9 @@
-// Keeps the library's own module loaded while a thread of the library runs
-// in it, where the system would otherwise unmap the code under that thread.
+// The library's own module: keeping it loaded while a thread of the library
+// runs in it, where the system would otherwise unmap the code under that
+// thread. On Windows the same file holds the DLL entry point (the process
+// detach tells exit from unload, see Process.h) and the release, at
+// FreeLibrary, of what the runtimes linked into the DLL would keep until the
+// process ends; neither is called from the library.
 #pragma once
 
 namespace QuorvixLog::Platform {

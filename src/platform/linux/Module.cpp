@@ -1,4 +1,4 @@
-#include "platform/ModulePin.h"
+#include "platform/Module.h"
 
 namespace QuorvixLog::Platform {
 

@@ -1,4 +1,4 @@
-#include "platform/StandardStreamSinks.h"
+#include "platform/Console.h"
 
 #include <io.h>
 #include <windows.h>
@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
 namespace QuorvixLog::Platform {
@@ -37,10 +38,24 @@ class StandardStreamSink final : public spdlog::sinks::stdout_sink_base<spdlog::
   }
 };
 
+class DebuggerOutputSink final : public spdlog::sinks::base_sink<std::mutex> {
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    if (!::IsDebuggerPresent()) return;
+    spdlog::memory_buf_t formatted;
+    formatter_->format(msg, formatted);
+    formatted.push_back('\0');
+    ::OutputDebugStringA(formatted.data());
+  }
+  void flush_() override {}
+};
+
 }  // namespace
 
 std::shared_ptr<spdlog::sinks::sink> makeStandardOutputSink() { return std::make_shared<StandardStreamSink>(stdout); }
 
 std::shared_ptr<spdlog::sinks::sink> makeStandardErrorSink() { return std::make_shared<StandardStreamSink>(stderr); }
+
+std::shared_ptr<spdlog::sinks::sink> makeDebuggerOutputSink() { return std::make_shared<DebuggerOutputSink>(); }
 
 }  // namespace QuorvixLog::Platform

@@ -1,14 +1,14 @@
-#include "platform/FileAccess.h"
+#include "platform/Files.h"
 
 #include <windows.h>
 
+#include <cerrno>
 #include <limits>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 namespace QuorvixLog::Platform {
-
 namespace {
 
 class FileHandle {
@@ -67,6 +67,25 @@ std::filesystem::path pathFromNarrow(std::string_view name) {
   return std::filesystem::path(std::move(wide));
 }
 
+// UTF-8, which pathFromNarrow reads first: every wide name has a form, and it
+// cannot be mistaken for a name in the ANSI code page.
+std::string narrowFromPath(const std::filesystem::path& path) {
+  const std::wstring& wide = path.native();
+  if (wide.empty()) return {};
+  if (wide.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    throw std::system_error(ERROR_INVALID_PARAMETER, std::system_category(), "file name conversion");
+  const int inputLength = static_cast<int>(wide.size());
+  const int length =
+      WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), inputLength, nullptr, 0, nullptr, nullptr);
+  if (length <= 0)
+    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "file name conversion");
+  std::string narrow(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), inputLength, narrow.data(), length, nullptr, nullptr);
+  return narrow;
+}
+
+bool isPathSeparator(char c) { return c == '/' || c == '\\'; }
+
 // GetFullPathNameW: lexical, with "/" and "\" unified, and for names of any
 // length (std::filesystem::absolute leaves "." and ".." in absolute ones).
 std::filesystem::path absolutePath(const std::filesystem::path& path) {
@@ -74,14 +93,23 @@ std::filesystem::path absolutePath(const std::filesystem::path& path) {
   for (;;) {
     const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (length == 0)
-      throw std::filesystem::filesystem_error("absolute", path,
-                                              std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+      throw std::filesystem::filesystem_error(
+          "absolute", path, std::error_code(static_cast<int>(GetLastError()), std::system_category()));
     if (length < full.size()) {
       full.resize(length);
       return std::filesystem::path(std::move(full));
     }
     full.resize(length);
   }
+}
+
+// NTFS compares names without regard to case, by the system's upper-case
+// table; CharUpperBuffW folds by the same table. An absolute name comes back
+// from absolutePath as it was: normalising makes "." and "/" agree.
+std::filesystem::path::string_type fileKey(const std::filesystem::path& path) {
+  std::wstring key = absolutePath(path).lexically_normal().native();
+  if (!key.empty()) CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
+  return key;
 }
 
 bool pathExists(const std::filesystem::path& path) {
@@ -108,10 +136,14 @@ bool isDirectory(const std::wstring& folder) {
 // "\\server\share\", "\\?\C:\" or "\\?\UNC\server\share\".
 std::size_t rootLength(const std::wstring& path) {
   std::size_t start = 0;
-  if (startsWith(path, L"\\\\?\\UNC\\")) start = 8;
-  else if (startsWith(path, L"\\\\?\\") || startsWith(path, L"\\\\.\\")) start = 4;
-  else if (startsWith(path, L"\\\\")) start = 2;
-  else return path.size() >= 3 && path[1] == L':' ? 3 : 0;
+  if (startsWith(path, L"\\\\?\\UNC\\"))
+    start = 8;
+  else if (startsWith(path, L"\\\\?\\") || startsWith(path, L"\\\\.\\"))
+    start = 4;
+  else if (startsWith(path, L"\\\\"))
+    start = 2;
+  else
+    return path.size() >= 3 && path[1] == L':' ? 3 : 0;
   if (start == 4) return path.size() >= 7 && path[5] == L':' ? 7 : start;
   // Server and share.
   std::size_t end = path.find(L'\\', start);
@@ -183,6 +215,112 @@ ReadResult readWholeFile(const std::filesystem::path& path, std::string& content
     if (count > maxSize - contents.size()) return ReadResult::TooLarge;
     contents.append(buffer, count);
   }
+}
+
+namespace {
+
+HANDLE handleOf(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
+
+int errnoOfLastError() {
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_INVALID_NAME:
+    case ERROR_DIRECTORY:
+      return EINVAL;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    default:
+      return EIO;
+  }
+}
+
+FileIdentity identityOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return {};
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+}  // namespace
+
+int LogFileHandle::open(const std::filesystem::path& path) {
+  close();
+  // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end of
+  // the file as one piece. Others may read, write, rename and delete the file
+  // while it is open; no child process inherits the handle (no security
+  // attributes asking for it).
+  // Long names only open in their extended-length form.
+  std::filesystem::path name;
+  try {
+    name = extendedLengthPath(path);
+  } catch (const std::filesystem::filesystem_error&) {
+    name = path;
+  }
+  const HANDLE handle = CreateFileW(name.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return errnoOfLastError();
+  native_ = reinterpret_cast<std::intptr_t>(handle);
+  return 0;
+}
+
+bool LogFileHandle::isOpen() const noexcept { return handleOf(native_) != INVALID_HANDLE_VALUE; }
+
+void LogFileHandle::close() noexcept {
+  if (isOpen()) CloseHandle(handleOf(native_));
+  native_ = -1;
+}
+
+WriteResult LogFileHandle::write(const char* data, std::size_t size) noexcept {
+  WriteResult result;
+  while (result.written < size) {
+    const std::size_t rest = size - result.written;
+    const DWORD chunk =
+        rest > std::numeric_limits<DWORD>::max() ? std::numeric_limits<DWORD>::max() : static_cast<DWORD>(rest);
+    DWORD count = 0;
+    if (!WriteFile(handleOf(native_), data + result.written, chunk, &count, nullptr)) {
+      result.error = errnoOfLastError();
+      return result;
+    }
+    if (count == 0) {
+      result.error = EIO;
+      return result;
+    }
+    result.written += count;
+  }
+  return result;
+}
+
+std::uint64_t LogFileHandle::size() const noexcept {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(handleOf(native_), &size)) return 0;
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+FileIdentity LogFileHandle::identity() const noexcept { return identityOfHandle(handleOf(native_)); }
+
+bool identityOfPath(const std::filesystem::path& path, FileIdentity& identity) noexcept try {
+  // No access asked for: only the attributes are read, and the file may be
+  // open in any way elsewhere. Long names only open in their extended-length
+  // form.
+  const std::filesystem::path name = extendedLengthPath(path);
+  const HANDLE handle = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  identity = identityOfHandle(handle);
+  CloseHandle(handle);
+  return identity != FileIdentity{};
+} catch (const std::exception&) {
+  return false;
 }
 
 }  // namespace QuorvixLog::Platform
