@@ -29,7 +29,7 @@ void printFile(std::ostream& out, const char* label, const std::optional<std::st
   if (afterExecutableDirectoryPrefix(*filename)) out << " = " << shownPath(pathOfFileName(*filename));
   if (rotation) {
     out << " (" << (rotation->rotateOnOpen ? "rotate-on-open" : "rotate") << ", " << rotation->maxSize << " bytes, "
-        << rotation->maxFiles << " files)";
+        << rotation->maxFiles << " backups)";
   }
   out << '\n';
 }
