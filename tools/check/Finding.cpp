@@ -1,5 +1,7 @@
 #include "check/Finding.h"
 
+#include "platform/NarrowPath.h"
+
 namespace QuorvixLog::Check {
 
 namespace {
@@ -21,5 +23,11 @@ void printFinding(std::ostream& out, const Finding& finding) {
   if (finding.line != 0) out << ':' << finding.line;
   out << ": " << severityName(finding.severity) << ": " << finding.text << '\n';
 }
+
+}  // namespace QuorvixLog::Check
+
+namespace QuorvixLog::Check {
+
+std::string shownPath(std::filesystem::path path) { return Platform::narrowFromPath(path.make_preferred()); }
 
 }  // namespace QuorvixLog::Check

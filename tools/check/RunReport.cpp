@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "check/Finding.h"
 #include "common/LogLevels.h"
 #include "config/ExecutableDirectory.h"
 
@@ -25,10 +26,10 @@ void printFile(std::ostream& out, const char* label, const std::optional<std::st
     return;
   }
   out << "    " << label << ": " << *filename;
-  if (afterExecutableDirectoryPrefix(*filename)) out << " = " << expandLogFileName(*filename);
+  if (afterExecutableDirectoryPrefix(*filename)) out << " = " << shownPath(pathOfFileName(*filename));
   if (rotation) {
-    out << " (" << (rotation->rotateOnOpen ? "rotate-on-open" : "rotate") << ", " << rotation->maxSize
-        << " bytes, " << rotation->maxFiles << " files)";
+    out << " (" << (rotation->rotateOnOpen ? "rotate-on-open" : "rotate") << ", " << rotation->maxSize << " bytes, "
+        << rotation->maxFiles << " backups)";
   }
   out << '\n';
 }
@@ -59,8 +60,8 @@ const char* stateText(AutomaticFile::State state) {
 
 void printRunReport(std::ostream& out, const ConfigurationRun& run, const AutomaticFile& automaticFile) {
   out << "Files read:" << (run.filesRead.empty() ? " none" : "") << '\n';
-  for (const auto& file : run.filesRead) out << "  " << file.string() << '\n';
-  out << "Automatic file: " << automaticFile.path.string() << " (" << stateText(automaticFile.state) << ")\n";
+  for (const auto& file : run.filesRead) out << "  " << shownPath(file) << '\n';
+  out << "Automatic file: " << shownPath(automaticFile.path) << " (" << stateText(automaticFile.state) << ")\n";
   out << "Enforce initialisation: " << onOff(run.enforceInit) << '\n';
   out << "Loggers:" << (run.records.empty() ? " none" : "") << '\n';
   for (const auto& [path, settings] : run.records) printLogger(out, path, settings);

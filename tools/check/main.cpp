@@ -1,5 +1,7 @@
 // quorvixlog-check: see CheckCommandLine.cpp for what it does.
+#include <algorithm>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,20 +20,67 @@ namespace {
 
 constexpr int usageError = 2;
 
+// Runs one step of the parse in the library's own boundary, so that code and
+// message are exactly what a program's initialisation would report. After an
+// error the rest of each interrupted text is parsed on into the same run,
+// innermost first, so that one mistake does not hide the next; the run's
+// result is the first error's code.
+class Steps {
+ public:
+  Steps(ConfigurationRun& run, Linter& linter) : run_(run), linter_(linter) {}
+
+  // place (and fileName, for a file) names what body reads, for an error
+  // outside any text.
+  template <class Body>
+  void attempt(Body&& body, const std::string& place, std::optional<std::string_view> fileName = std::nullopt) {
+    if (!failed(runInErrorBoundary([&] {
+                  body();
+                  return 0;
+                }),
+                place, fileName))
+      return;
+    while (auto rest = linter_.takeInterruptedText()) {
+      linter_.resumeStarted(*rest);
+      if (!failed(runInErrorBoundary([&] {
+                    parseOptions(run_, rest->text);
+                    return 0;
+                  }),
+                  place, std::nullopt))
+        linter_.textEnded();
+    }
+  }
+
+  int firstCode() const { return firstCode_; }
+
+ private:
+  bool failed(int code, const std::string& place, std::optional<std::string_view> fileName) {
+    if (code == 0) return false;
+    linter_.libraryError(code, std::string(lastErrorMessage()), place, fileName);
+    if (firstCode_ == 0) firstCode_ = code;
+    return true;
+  }
+
+  ConfigurationRun& run_;
+  Linter& linter_;
+  int firstCode_ = 0;
+};
+
 // The steps of initialisation's parse: the options, then the automatic file.
-// Command-line files stand where a log-config-file line would. errorPlace
-// names what is being read, for an error outside any text.
-AutomaticFile parseAsInitialisation(ConfigurationRun& run, const CheckCommandLine& line, Linter& linter,
-                                    std::string& errorPlace) {
+// Command-line files stand where a log-config-file line would.
+AutomaticFile parseAsInitialisation(ConfigurationRun& run, const CheckCommandLine& line, Linter& linter, Steps& steps) {
   std::size_t texts = 0;
   for (const Input& input : line.inputs) {
     if (input.kind == Input::Kind::Text) {
-      linter.textStarted("<-e " + std::to_string(++texts) + ">");
-      parseOptions(run, input.value);
-      linter.textEnded();
+      const std::string place = "<-e " + std::to_string(++texts) + ">";
+      steps.attempt(
+          [&] {
+            linter.textStarted(place, input.value);
+            parseOptions(run, input.value);
+            linter.textEnded();
+          },
+          place);
     } else {
-      errorPlace = input.value;
-      readConfigFile(run, input.value, false);
+      steps.attempt([&] { readConfigFile(run, input.value, false); }, input.value, input.value);
     }
   }
   AutomaticFile automaticFile{AutomaticFile::State::Absent,
@@ -41,9 +90,8 @@ AutomaticFile parseAsInitialisation(ConfigurationRun& run, const CheckCommandLin
   } else if (!run.autoConfigFile) {
     automaticFile.state = AutomaticFile::State::SkippedByOption;
   } else {
-    errorPlace = automaticFile.path.string();
     const std::size_t before = run.filesRead.size();
-    readConfigFile(run, automaticConfigFileName, true);
+    steps.attempt([&] { readConfigFile(run, automaticConfigFileName, true); }, shownPath(automaticFile.path));
     if (run.filesRead.size() > before) automaticFile.state = AutomaticFile::State::Read;
   }
   return automaticFile;
@@ -65,25 +113,25 @@ int run(const std::vector<std::string>& arguments) {
   ConfigurationRun configurationRun;
   Linter linter;
   configurationRun.listener = &linter;
+  Steps steps(configurationRun, linter);
   AutomaticFile automaticFile{};
-  std::string errorPlace = "quorvixlog-check";
-  // The library's own boundary, so that code and message are exactly what a
-  // program's initialisation would report.
-  const int code = runInErrorBoundary([&] {
-    // Absolute, so that log file names beside it show where they lead.
-    if (line.executableDirectory)
-      overrideExecutableDirectory(Platform::absolutePath(Platform::pathFromNarrow(*line.executableDirectory)));
-    automaticFile = parseAsInitialisation(configurationRun, line, linter, errorPlace);
-    return 0;
-  });
+  steps.attempt(
+      [&] {
+        // Absolute, so that log file names beside it show where they lead.
+        if (line.executableDirectory)
+          overrideExecutableDirectory(Platform::absolutePath(Platform::pathFromNarrow(*line.executableDirectory)));
+        automaticFile = parseAsInitialisation(configurationRun, line, linter, steps);
+      },
+      "quorvixlog-check");
   const std::vector<Finding> findings = linter.findings();
   for (const Finding& finding : findings) printFinding(std::cerr, finding);
-  if (code != 0) {
-    for (const Finding& finding : linter.errorFindings(std::string(lastErrorMessage()), errorPlace))
-      printFinding(std::cerr, finding);
-    return code;
-  }
+  // A run that does not parse is discarded, as at initialisation; one that
+  // parses may still fail to apply.
+  if (steps.firstCode() != 0) return steps.firstCode();
   if (!line.quiet) printRunReport(std::cout, configurationRun, automaticFile);
+  const auto error = std::find_if(findings.begin(), findings.end(),
+                                  [](const Finding& finding) { return finding.severity == Severity::Error; });
+  if (error != findings.end()) return error->code;
   if (line.strict && !findings.empty()) {
     std::cerr << "quorvixlog-check: --strict: " << findings.size() << (findings.size() == 1 ? " warning" : " warnings")
               << '\n';
@@ -95,6 +143,4 @@ int run(const std::vector<std::string>& arguments) {
 }  // namespace
 }  // namespace QuorvixLog::Check
 
-int main(int argc, char** argv) {
-  return QuorvixLog::Check::run(std::vector<std::string>(argv + 1, argv + argc));
-}
+int main(int argc, char** argv) { return QuorvixLog::Check::run(std::vector<std::string>(argv + 1, argv + argc)); }
