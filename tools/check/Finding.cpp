@@ -1,6 +1,6 @@
 #include "check/Finding.h"
 
-#include "platform/NarrowPath.h"
+#include "platform/Files.h"
 
 namespace QuorvixLog::Check {
 
