@@ -3,7 +3,7 @@
 // logger exists.
 #include "config/ConfiguredSettings.h"
 #include "interface/LibraryState.h"
-#include "interface/TreeNotifications.h"
+#include "subscriptions/TreeNotifications.h"
 #include "metadata/MetadataStore.h"
 #include "tree/TreeHooks.h"
 
