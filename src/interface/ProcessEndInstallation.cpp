@@ -6,6 +6,7 @@
 // released, the newest first, so the library leaves nothing behind.
 #include "common/Lasting.h"
 #include "files/Flusher.h"
+#include "files/OpenFiles.h"
 #include "platform/ProcessEnd.h"
 
 namespace QuorvixLog {
