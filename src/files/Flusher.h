@@ -1,5 +1,6 @@
-// The one process-wide flusher: about once a second it writes out every log
-// file that holds buffered lines, so that nothing waits in memory longer.
+// The one process-wide flusher: about once a second it writes out every open
+// log file (OpenFiles.h) that holds buffered lines, so that nothing waits in
+// memory longer.
 //
 // It starts with the first buffered line (never from a static constructor)
 // and is stopped and joined by stopFlusher: at the last QX_LOG_Deinit and
@@ -8,36 +9,27 @@
 // writes out every file). On Windows the flusher keeps the DLL loaded while
 // it runs (a client that unloads without QX_LOG_Deinit leaves the DLL in
 // memory until the process ends), so its thread never runs unloaded code.
-// Around fork the file sinks' and files' locks are held,
-// so a child starts with them free; it drops the parent's buffered lines (the
-// parent writes them) and its flusher starts again with its first line.
+// A forked child gives up the parent's flusher and starts its own with its
+// first line. Its lock, workerMutex, comes first in the lock order of
+// OpenFiles.h.
 #pragma once
-
-#include <mutex>
 
 namespace QuorvixLog::Files {
 
-class LogFile;
-
-void registerWithFlusher(LogFile& file);
-void unregisterFromFlusher(LogFile& file) noexcept;
-// The lock of a sink that writes into a LogFile, held around fork with the
-// files' own.
-void registerSinkLock(std::mutex& sinkLock);
-void unregisterSinkLock(std::mutex& sinkLock) noexcept;
 // One atomic read when the flusher runs already; never waits for a lock, so
 // it may be called with a sink's and a file's lock held.
 void ensureFlusherRunning();
-// Writes out every file that holds buffered lines, waiting for each file's
-// lock: the flusher's round, and the exit hook.
-void writeOutEveryFile() noexcept;
 // Stops and joins the thread, then writes out every file once.
 void stopFlusher() noexcept;
-// Windows, at the end of the process with the other threads killed: writes
-// out every file whose lock is free (the flusher's included), waits for none.
-void writeOutWithoutWaiting() noexcept;
+// For the fork handlers (OpenFiles.cpp): workerMutex is taken before fork,
+// first, and released after it, last. Before that release the child gives up
+// the parent's worker, whose thread is not in the child.
+void holdFlusherForFork();
+void abandonFlusherInChild();
+void releaseFlusherAfterFork() noexcept;
 // At unload, after every file is gone: stops the flusher and deletes its
-// state. A file made later would find a fresh state.
+// state with the open files' (releaseOpenFilesState); while a file is still
+// registered both stay. A file made later would find a fresh state.
 void releaseFlusherState() noexcept;
 
 }  // namespace QuorvixLog::Files

@@ -9,6 +9,7 @@
 
 #include "common/RotationLimits.h"
 #include "files/Flusher.h"
+#include "files/OpenFiles.h"
 #include "files/RotationNames.h"
 #include "platform/Files.h"
 
@@ -40,11 +41,11 @@ LogFile::LogFile(std::string displayName, std::filesystem::path path, std::optio
   if (handle_.isOpen()) writeHeader();
   if (handle_.isOpen() && rotation_ && rotation_->rotateOnOpen && heldContent) rotate();
   throwReported();
-  registerWithFlusher(*this);
+  registerOpenFile(*this);
 }
 
 LogFile::~LogFile() {
-  unregisterFromFlusher(*this);
+  unregisterOpenFile(*this);
   std::lock_guard<std::mutex> lock(mutex_);
   writeOut("Failed flush to file ");
 }

@@ -33,13 +33,13 @@ class LogFile {
   // How often, at most, the name is compared with the open file.
   static constexpr std::chrono::milliseconds identityCheckInterval{250};
 
-  // Opens (creating folders and the file) and enters the flusher's list.
+  // Opens (creating folders and the file) and enters the open files (OpenFiles.h).
   // displayName is the name in messages; path the absolute path.
   // With a header source, that is its first header user: the header goes at
   // the top (also of a file rotated on open, behind its earlier content).
   LogFile(std::string displayName, std::filesystem::path path, std::optional<RotationPolicy> rotation,
           HeaderSource header);
-  // Writes out what is buffered and leaves the flusher's list.
+  // Writes out what is buffered and leaves the open files.
   ~LogFile();
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;

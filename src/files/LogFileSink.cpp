@@ -1,6 +1,6 @@
 #include "files/LogFileSink.h"
 
-#include "files/Flusher.h"
+#include "files/OpenFiles.h"
 #include "files/SharedLogFiles.h"
 
 #include "common/LogLevels.h"

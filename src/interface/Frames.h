@@ -16,7 +16,7 @@
 #include "interface/ErrorBoundary.h"
 #include "interface/LibraryState.h"
 #include "interface/Lifecycle.h"
-#include "interface/TreeChangeGuard.h"
+#include "subscriptions/TreeChangeGuard.h"
 
 namespace QuorvixLog {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "interface/Handles.h"
-#include "interface/TreeSubscriptions.h"
+#include "subscriptions/TreeSubscriptions.h"
 
 namespace QuorvixLog {
 

@@ -8,7 +8,7 @@
 #include "QuorvixLog.h"
 #include "interface/LastError.h"
 #include "interface/LibraryState.h"
-#include "interface/TreeChangeGuard.h"
+#include "subscriptions/TreeChangeGuard.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <fmt/format.h>
 
 #include "QuorvixLog.h"
-#include "interface/ExistingLoggersReport.h"
 #include "interface/Frames.h"
+#include "subscriptions/ExistingLoggersReport.h"
 
 using namespace QuorvixLog;
 

@@ -1,4 +1,4 @@
-#include "interface/Assertions.h"
+#include "subscriptions/Assertions.h"
 
 #include <cstdio>
 

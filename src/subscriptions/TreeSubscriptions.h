@@ -84,7 +84,7 @@ class TreeSubscriptions {
 
   mutable std::mutex mutex_;
   mutable std::condition_variable walkEnded_;
-  std::shared_ptr<Snapshot> current_;  // null: no subscriptions
+  std::shared_ptr<Snapshot> current_;            // null: no subscriptions
   mutable std::vector<const Snapshot*> walked_;  // snapshots with walkers; mutex_
   std::uint32_t nextSubscriptionId_ = 1;         // libraryMutex
 };

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "interface/TreeChangeGuard.h"
-#include "interface/TreeSubscriptions.h"
+#include "subscriptions/TreeChangeGuard.h"
+#include "subscriptions/TreeSubscriptions.h"
 
 using namespace QuorvixLog;
 using ::testing::ElementsAre;

@@ -1,12 +1,10 @@
-#include "interface/TreeNotifications.h"
+#include "subscriptions/TreeNotifications.h"
 
-#include "interface/TreeSubscriptions.h"
+#include "subscriptions/TreeSubscriptions.h"
 
 namespace QuorvixLog {
 
-void notifyLoggerCreated(std::string_view fullyQualifiedName) {
-  treeSubscriptions().notifyCreated(fullyQualifiedName);
-}
+void notifyLoggerCreated(std::string_view fullyQualifiedName) { treeSubscriptions().notifyCreated(fullyQualifiedName); }
 
 void notifyLoggerRemoved(std::string_view fullyQualifiedName) noexcept {
   // Only the root has the empty name; it goes only when the process ends.

@@ -1,4 +1,4 @@
-#include "interface/TreeChangeGuard.h"
+#include "subscriptions/TreeChangeGuard.h"
 
 namespace QuorvixLog {
 namespace {

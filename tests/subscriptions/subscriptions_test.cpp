@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ClientSupport.h"
+#include "interface/ClientSupport.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -44,9 +44,9 @@ void recordRemoved(void* userData, const char* name, size_t length) { recordEven
 
 uint32_t subscribe(Subscriber& subscriber, bool notifyExisting = false) {
   uint32_t id = 0;
-  EXPECT_EQ(QX_LOG_SubscribeToLoggerTreeChanges(&subscriber, recordCreated, recordRemoved, nullptr, notifyExisting,
-                                                &id),
-            QX_LOG_RESULT_OK);
+  EXPECT_EQ(
+      QX_LOG_SubscribeToLoggerTreeChanges(&subscriber, recordCreated, recordRemoved, nullptr, notifyExisting, &id),
+      QX_LOG_RESULT_OK);
   return id;
 }
 
@@ -174,7 +174,8 @@ bool isPreOrder(const std::vector<std::string>& order) {
 
 TEST_F(Subscriptions, ReplayIsDepthFirstPreOrderOverTheLivingLoggers) {
   std::vector<QX_LOG_Logger*> held;
-  for (const char* name : {"a/b/c", "a/d", "e/f", "e/g/h", "a/b/i", "j", "dead/child"}) held.push_back(getOrCreate(name));
+  for (const char* name : {"a/b/c", "a/d", "e/f", "e/g/h", "a/b/i", "j", "dead/child"})
+    held.push_back(getOrCreate(name));
   freeLogger(held.back());  // /dead and /dead/child die; their entries stay in the children maps
   held.pop_back();
 

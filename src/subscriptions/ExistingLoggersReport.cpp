@@ -1,10 +1,10 @@
-#include "interface/ExistingLoggersReport.h"
+#include "subscriptions/ExistingLoggersReport.h"
 
 #include <vector>
 
-#include "interface/Assertions.h"
-#include "interface/TreeChangeGuard.h"
-#include "interface/TreeSubscriptions.h"
+#include "subscriptions/Assertions.h"
+#include "subscriptions/TreeChangeGuard.h"
+#include "subscriptions/TreeSubscriptions.h"
 #include "tree/LoggerNode.h"
 
 namespace QuorvixLog {
@@ -22,8 +22,7 @@ void reportExistingLoggers(void* userData, QX_LOG_LoggerTreeCallback onLoggerCre
     pending.pop_back();
     callTreeCallback(onLoggerCreated, userData, node->fullyQualifiedName());
     std::vector<LoggerNode::Ptr> children = node->livingChildren();
-    pending.insert(pending.end(), std::make_move_iterator(children.rbegin()),
-                   std::make_move_iterator(children.rend()));
+    pending.insert(pending.end(), std::make_move_iterator(children.rbegin()), std::make_move_iterator(children.rend()));
   }
   assertInvariant(!inTreeChangeCallback(), "tree change notification from inside a tree change callback");
 }

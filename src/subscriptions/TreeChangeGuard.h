@@ -2,7 +2,7 @@
 // callback. A tree change callback runs with libraryMutex held (and, for a
 // creation, the parent node's lock), and libraryMutex is not recursive, so
 // every export that takes it must refuse on such a thread before it locks
-// (refuseInsideTreeChangeCallback in Frames.h).
+// (refuseInsideTreeChangeCallback in interface/Frames.h).
 #pragma once
 
 namespace QuorvixLog {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ClientSupport.h"
+#include "interface/ClientSupport.h"
 
 namespace {
 
@@ -56,13 +56,15 @@ std::vector<GuardedCall> guardedCalls() {
     };
   };
   return {
-      {"InitWithVersionCheck", [](GuardFixture&) { return QX_LOG_InitWithVersionCheck(2, 8, 1, "log-enforce-init", 16); }},
+      {"InitWithVersionCheck",
+       [](GuardFixture&) { return QX_LOG_InitWithVersionCheck(2, 8, 1, "log-enforce-init", 16); }},
       {"Deinit", [](GuardFixture&) { return QX_LOG_Deinit(); }},
       {"Configure", [](GuardFixture&) { return QX_LOG_Configure("log-enforce-init", 16); }},
       {"ConfigureFromFile", [](GuardFixture&) { return QX_LOG_ConfigureFromFile("missing.cfg", 11, true); }},
       {"Logger_Create", creating([](GuardFixture&, QX_LOG_Logger** out) { return QX_LOG_Logger_Create("g", 1, out); })},
-      {"Logger_CreateWithOptions",
-       creating([](GuardFixture&, QX_LOG_Logger** out) { return QX_LOG_Logger_CreateWithOptions("g", 1, "", 0, out); })},
+      {"Logger_CreateWithOptions", creating([](GuardFixture&, QX_LOG_Logger** out) {
+         return QX_LOG_Logger_CreateWithOptions("g", 1, "", 0, out);
+       })},
       {"Logger_CreateSubLogger", creating([](GuardFixture& f, QX_LOG_Logger** out) {
          return QX_LOG_Logger_CreateSubLogger(f.host, "g", 1, out);
        })},
@@ -75,9 +77,8 @@ std::vector<GuardedCall> guardedCalls() {
       {"Logger_GetOrCreateWithOptions", creating([](GuardFixture&, QX_LOG_Logger** out) {
          return QX_LOG_Logger_GetOrCreateWithOptions("g", 1, "", 0, out);
        })},
-      {"Logger_GetSubLogger", creating([](GuardFixture& f, QX_LOG_Logger** out) {
-         return QX_LOG_Logger_GetSubLogger(f.host, "g", 1, out);
-       })},
+      {"Logger_GetSubLogger",
+       creating([](GuardFixture& f, QX_LOG_Logger** out) { return QX_LOG_Logger_GetSubLogger(f.host, "g", 1, out); })},
       {"Logger_GetOrCreateSubLogger", creating([](GuardFixture& f, QX_LOG_Logger** out) {
          return QX_LOG_Logger_GetOrCreateSubLogger(f.host, "g", 1, out);
        })},
@@ -170,9 +171,12 @@ INSTANTIATE_TEST_SUITE_P(AllCallbackKinds, GuardInsideCallbacks,
                          ::testing::Values(CallbackKind::Creation, CallbackKind::Removal, CallbackKind::Replay),
                          [](const ::testing::TestParamInfo<CallbackKind>& kind) {
                            switch (kind.param) {
-                             case CallbackKind::Creation: return std::string("Creation");
-                             case CallbackKind::Removal: return std::string("Removal");
-                             case CallbackKind::Replay: return std::string("Replay");
+                             case CallbackKind::Creation:
+                               return std::string("Creation");
+                             case CallbackKind::Removal:
+                               return std::string("Removal");
+                             case CallbackKind::Replay:
+                               return std::string("Replay");
                            }
                            return std::string();
                          });
@@ -186,8 +190,7 @@ struct UnguardedProbe {
   std::vector<std::string> failures;
 };
 
-void recordMessage(void* userData, const char*, int, long long, unsigned long long, const char* message,
-                   const char*) {
+void recordMessage(void* userData, const char*, int, long long, unsigned long long, const char* message, const char*) {
   static_cast<UnguardedProbe*>(userData)->records.push_back(message);
 }
 

@@ -1,12 +1,12 @@
-#include "interface/TreeSubscriptions.h"
+#include "subscriptions/TreeSubscriptions.h"
 
 #include <algorithm>
 #include <new>
 #include <string>
 #include <utility>
 
-#include "interface/Assertions.h"
-#include "interface/TreeChangeGuard.h"
+#include "subscriptions/Assertions.h"
+#include "subscriptions/TreeChangeGuard.h"
 
 namespace QuorvixLog {
 namespace {
@@ -67,7 +67,8 @@ std::shared_ptr<TreeSubscriptions::Snapshot> TreeSubscriptions::current() const 
 }
 
 bool TreeSubscriptions::walkedSnapshotHolds(std::uint32_t id) const {
-  return std::any_of(walked_.begin(), walked_.end(), [id](const Snapshot* s) { return listHolds(s->subscriptions, id); });
+  return std::any_of(walked_.begin(), walked_.end(),
+                     [id](const Snapshot* s) { return listHolds(s->subscriptions, id); });
 }
 
 std::uint32_t TreeSubscriptions::subscribe(void* userData, QX_LOG_LoggerTreeCallback onLoggerCreated,
@@ -86,8 +87,7 @@ bool TreeSubscriptions::unsubscribe(std::uint32_t id) {
   const std::shared_ptr<Snapshot> now = current();
   if (!now) return false;
   const List& list = now->subscriptions;
-  const auto found =
-      std::find_if(list.begin(), list.end(), [id](const TreeSubscription& s) { return s.id == id; });
+  const auto found = std::find_if(list.begin(), list.end(), [id](const TreeSubscription& s) { return s.id == id; });
   if (found == list.end()) return false;
   auto next = std::make_shared<Snapshot>();
   next->subscriptions.reserve(list.size() - 1);

@@ -1,0 +1,125 @@
+#include "files/OpenFiles.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "files/Flusher.h"
+#include "files/LogFile.h"
+#include "platform/Process.h"
+
+namespace QuorvixLog::Files {
+namespace {
+
+// Made with the first file. Nothing destroys it at process exit, so threads
+// that still log then find it whole; releaseOpenFilesState deletes it at
+// unload, once no file is left.
+struct OpenFilesState {
+  std::mutex listMutex;
+  bool forkHandlersRegistered = false;
+  std::vector<LogFile*> files;
+  std::vector<std::mutex*> sinkLocks;
+};
+
+std::atomic<OpenFilesState*> currentOpenFilesState{nullptr};
+
+OpenFilesState& openFilesState() {
+  OpenFilesState* state = currentOpenFilesState.load(std::memory_order_acquire);
+  if (state != nullptr) return *state;
+  auto fresh = std::make_unique<OpenFilesState>();
+  if (currentOpenFilesState.compare_exchange_strong(state, fresh.get(), std::memory_order_acq_rel))
+    return *fresh.release();
+  return *state;
+}
+
+// Every lock in the documented order (OpenFiles.h), released in reverse.
+void holdEverythingBeforeFork() {
+  holdFlusherForFork();
+  OpenFilesState& state = openFilesState();
+  state.listMutex.lock();
+  for (std::mutex* sinkLock : state.sinkLocks) sinkLock->lock();
+  for (LogFile* file : state.files) file->holdForFork();
+}
+
+void releaseEverything(bool inChild) {
+  OpenFilesState& state = openFilesState();
+  for (LogFile* file : state.files) file->releaseAfterFork(inChild);
+  for (std::mutex* sinkLock : state.sinkLocks) sinkLock->unlock();
+  state.listMutex.unlock();
+  releaseFlusherAfterFork();
+}
+
+void releaseEverythingInParent() { releaseEverything(false); }
+
+void releaseEverythingInChild() {
+  abandonFlusherInChild();
+  releaseEverything(true);
+}
+
+template <typename T>
+void eraseFrom(std::vector<T*>& list, T* item) {
+  list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+}  // namespace
+
+// The handlers are in place before any line of any file exists, so no fork
+// can find a file's or a sink's lock taken without them.
+void registerOpenFile(LogFile& file) {
+  OpenFilesState& state = openFilesState();
+  std::lock_guard<std::mutex> lock(state.listMutex);
+  if (!state.forkHandlersRegistered) {
+    Platform::registerForkHandlers(holdEverythingBeforeFork, releaseEverythingInParent, releaseEverythingInChild);
+    state.forkHandlersRegistered = true;
+  }
+  state.files.push_back(&file);
+}
+
+void unregisterOpenFile(LogFile& file) noexcept {
+  OpenFilesState& state = openFilesState();
+  std::lock_guard<std::mutex> lock(state.listMutex);
+  eraseFrom(state.files, &file);
+}
+
+void registerSinkLock(std::mutex& sinkLock) {
+  OpenFilesState& state = openFilesState();
+  std::lock_guard<std::mutex> lock(state.listMutex);
+  state.sinkLocks.push_back(&sinkLock);
+}
+
+void unregisterSinkLock(std::mutex& sinkLock) noexcept {
+  OpenFilesState& state = openFilesState();
+  std::lock_guard<std::mutex> lock(state.listMutex);
+  eraseFrom(state.sinkLocks, &sinkLock);
+}
+
+void writeOutEveryFile() noexcept {
+  OpenFilesState* state = currentOpenFilesState.load(std::memory_order_acquire);
+  if (state == nullptr) return;
+  std::lock_guard<std::mutex> lock(state->listMutex);
+  for (LogFile* file : state->files) file->flushInBackground();
+}
+
+void writeOutWithoutWaiting() noexcept {
+  OpenFilesState* state = currentOpenFilesState.load(std::memory_order_acquire);
+  if (state == nullptr) return;
+  std::unique_lock<std::mutex> lock(state->listMutex, std::try_to_lock);
+  if (!lock.owns_lock()) return;
+  for (LogFile* file : state->files) file->writeOutIfFree();
+}
+
+bool releaseOpenFilesState() noexcept {
+  OpenFilesState* current = currentOpenFilesState.load(std::memory_order_acquire);
+  if (current == nullptr) return true;
+  {
+    std::lock_guard<std::mutex> lock(current->listMutex);
+    if (!current->files.empty() || !current->sinkLocks.empty()) return false;
+  }
+  currentOpenFilesState.store(nullptr, std::memory_order_release);
+  delete current;
+  return true;
+}
+
+}  // namespace QuorvixLog::Files

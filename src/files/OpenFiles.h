@@ -1,0 +1,41 @@
+// The process-wide registry of the open log files and of the locks of the
+// sinks that write into them: what the flusher's rounds and the ends of the
+// process write out, and what is held around fork.
+//
+// Lock order: the flusher's workerMutex, then the registry's listMutex, then
+// the sinks' locks, then the files' locks. A record holds a sink's and a
+// file's lock and may want the flusher started: it only tries workerMutex,
+// never waits for it (ensureFlusherRunning).
+//
+// Around fork every lock of the way of a record through a file sink is held,
+// in that order, so a child starts with them free; it drops the parent's
+// buffered lines (the parent writes them) and gives up the parent's flusher,
+// whose thread it has not (Flusher.h).
+#pragma once
+
+#include <mutex>
+
+namespace QuorvixLog::Files {
+
+class LogFile;
+
+// The first registration installs the fork handlers, before any line of any
+// file exists.
+void registerOpenFile(LogFile& file);
+void unregisterOpenFile(LogFile& file) noexcept;
+// The lock of a sink that writes into a LogFile, held around fork with the
+// files' own.
+void registerSinkLock(std::mutex& sinkLock);
+void unregisterSinkLock(std::mutex& sinkLock) noexcept;
+// Writes out every file that holds buffered lines, waiting for each file's
+// lock: the flusher's round, and the exit hook.
+void writeOutEveryFile() noexcept;
+// Windows, at the end of the process with the other threads killed: writes
+// out every file whose lock is free (the flusher's included), waits for none.
+void writeOutWithoutWaiting() noexcept;
+// At unload, after every file is gone: deletes the registry's state and
+// returns true. While a file or a sink lock is still registered it keeps the
+// state and returns false. A file made later would find a fresh state.
+bool releaseOpenFilesState() noexcept;
+
+}  // namespace QuorvixLog::Files
