@@ -6,12 +6,12 @@
 
 #include "check/NearestName.h"
 #include "common/LogLevels.h"
-#include "common/RotationLimits.h"
+#include "common/Rotation.h"
 #include "config/ExecutableDirectory.h"
 #include "config/OptionTable.h"
 #include "config/WholeNumber.h"
+#include "outputs/format/LineFormatter.h"
 #include "platform/FileAccess.h"
-#include "tree/LineFormatter.h"
 
 namespace QuorvixLog::Check {
 
@@ -77,8 +77,9 @@ void Linter::lineStarted(std::size_t number, std::string_view line) {
   ++order_;
   lineExplained_ = false;
   if (number == 1 && line.substr(0, byteOrderMark.size()) == byteOrderMark) {
-    warn("byte-order mark before the first option: it becomes part of the option name and the line is ignored; "
-         "save the file without it");
+    warn(
+        "byte-order mark before the first option: it becomes part of the option name and the line is ignored; "
+        "save the file without it");
     lineExplained_ = true;
     line.remove_prefix(byteOrderMark.size());
   }
@@ -134,7 +135,7 @@ void Linter::rotationWritten(std::string_view option, std::string_view path, std
   if (!countParts->rest.empty())
     warn("count " + inQuotes(count) + ": counts take no unit, " + inQuotes(countParts->rest) +
          " is ignored and the count is " + std::to_string(countParts->value));
-  if (const char* refusal = rotationRefusal(bytes, countParts->value)) {
+  if (const char* refusal = Rotation{bytes, countParts->value}.refusal()) {
     warn(std::string(refusal) + " (applying fails, code 1)");
   } else if (bytes < emptyLineLength(loggerName(path))) {
     warn("size " + std::to_string(bytes) + " bytes is smaller than one line of " + std::string(path) +

@@ -1,8 +1,10 @@
 #include "check/RunReport.h"
 
+#include <optional>
 #include <string>
 
 #include "common/LogLevels.h"
+#include "common/Rotation.h"
 #include "config/ExecutableDirectory.h"
 
 namespace QuorvixLog::Check {
@@ -18,7 +20,7 @@ std::string levelText(LogLevel level) {
 
 // A file setting; a "{EXE_DIR}/" name (ours) with the name it stands for.
 void printFile(std::ostream& out, const char* label, const std::optional<std::string>& filename,
-               const std::optional<RotationSettings>& rotation) {
+               const std::optional<Rotation>& rotation) {
   if (!filename) {
     // Only a file option sets the rotation, and it always names a file.
     if (rotation) out << "    " << label << ": rotation without a file\n";
@@ -27,8 +29,8 @@ void printFile(std::ostream& out, const char* label, const std::optional<std::st
   out << "    " << label << ": " << *filename;
   if (afterExecutableDirectoryPrefix(*filename)) out << " = " << expandLogFileName(*filename);
   if (rotation) {
-    out << " (" << (rotation->rotateOnOpen ? "rotate-on-open" : "rotate") << ", " << rotation->maxSize
-        << " bytes, " << rotation->maxFiles << " files)";
+    out << " (" << (rotation->rotateOnOpen ? "rotate-on-open" : "rotate") << ", " << rotation->maxSize << " bytes, "
+        << rotation->maxFiles << " files)";
   }
   out << '\n';
 }

@@ -1,9 +1,9 @@
-#include "tree/ConsoleSinks.h"
+#include "outputs/console/ConsoleSinks.h"
 
 #include <spdlog/sinks/sink.h>
 
-#include "tree/SpdlogLevel.h"
 #include "common/Lasting.h"
+#include "common/SpdlogLevel.h"
 #include "platform/DebuggerOutputSink.h"
 #include "platform/StandardStreamSinks.h"
 
