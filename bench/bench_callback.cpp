@@ -21,7 +21,7 @@
 
 #include "callback/ClientCallback.h"
 #include "common/LogLevels.h"
-#include "tree/LineFormatter.h"
+#include "outputs/format/LineFormatter.h"
 #include "tree/LoggerNode.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
 
-#include "tree/LineFormatter.h"
+#include "outputs/format/LineFormatter.h"
 #include "tree/LoggerNode.h"
 
 namespace {
@@ -67,7 +67,7 @@ spdlog::logger& rawLogger() {
 QuorvixLog::LoggerNode& node() {
   static const auto instance = [] {
     auto made = QuorvixLog::getOrCreateLogger("bench");
-    made->setOutputFilename(files().path("node.log"), false);
+    made->setOutputFile(files().path("node.log"), std::nullopt, false);
     return made;
   }();
   return *instance;

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "callback/DeferredReleases.h"
-#include "tree/CallbackSink.h"
+#include "outputs/callback/CallbackSink.h"
 
 namespace QuorvixLog {
 namespace {
@@ -29,8 +29,8 @@ class ClientCallbackAdapter {
       : function_(function), userData_(std::move(userData)) {}
 
   void operator()(const LogEntry& entry) const {
-    function_(userData_->data, entry.loggerName.c_str(), entry.level, entry.time, entry.threadId,
-              entry.message.c_str(), entry.formattedMessage.c_str());
+    function_(userData_->data, entry.loggerName.c_str(), entry.level, entry.time, entry.threadId, entry.message.c_str(),
+              entry.formattedMessage.c_str());
   }
 
  private:
@@ -60,7 +60,7 @@ std::function<void(const LogEntry&)> makeClientCallback(QX_LOG_MessageCallback c
 }
 
 std::shared_ptr<CallbackSink> makeClientCallbackSink(QX_LOG_MessageCallback callback, void* userData,
-                                                                    QX_LOG_FreeUserDataFunction freeUserData) {
+                                                     QX_LOG_FreeUserDataFunction freeUserData) {
   return std::make_shared<CallbackSink>(makeClientCallback(callback, userData, freeUserData));
 }
 

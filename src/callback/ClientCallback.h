@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "QuorvixLog.h"
-#include "tree/LogEntry.h"
+#include "outputs/callback/LogEntry.h"
 
 namespace QuorvixLog {
 
@@ -26,6 +26,6 @@ std::function<void(const LogEntry&)> makeClientCallback(QX_LOG_MessageCallback c
 // default (local time) formatter. Same ownership rules as makeClientCallback:
 // a failure releases userData before the exception leaves.
 std::shared_ptr<CallbackSink> makeClientCallbackSink(QX_LOG_MessageCallback callback, void* userData,
-                                                                    QX_LOG_FreeUserDataFunction freeUserData);
+                                                     QX_LOG_FreeUserDataFunction freeUserData);
 
 }  // namespace QuorvixLog

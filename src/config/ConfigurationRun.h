@@ -2,7 +2,6 @@
 // per logger path, before anything reaches the tree.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -11,29 +10,24 @@
 #include <vector>
 
 #include "common/LogLevels.h"
-#include "tree/MessageCallback.h"
+#include "common/Rotation.h"
+#include "outputs/callback/MessageCallback.h"
 
 namespace QuorvixLog {
 
 class ParseListener;
-
-struct RotationSettings {
-  std::uint64_t maxSize = 0;   // bytes
-  std::uint64_t maxFiles = 0;  // files kept besides the current one
-  bool rotateOnOpen = false;
-};
 
 // Independent optional fields; an absent field says nothing about its setting.
 struct LoggerOptions {
   std::optional<LogLevel> level;
   std::optional<bool> consoleOutput;
   std::optional<std::string> outputFilename;  // exactly as written
-  std::optional<RotationSettings> outputRotation;
+  std::optional<Rotation> outputRotation;
   // No option fills this one; it is merged and applied like the others.
   std::optional<MessageCallback> messageCallback;
   // log-important-file, our option.
   std::optional<std::string> importantFilename;  // exactly as written
-  std::optional<RotationSettings> importantRotation;
+  std::optional<Rotation> importantRotation;
 };
 
 struct ConfigurationRun {

@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "common/Lasting.h"
 #include "config/ExecutableDirectory.h"
 #include "tree/LoggerNode.h"
-#include "common/Lasting.h"
 
 namespace QuorvixLog {
 namespace {
@@ -72,25 +72,11 @@ void applyFields(LoggerNode& node, const LoggerOptions& settings, SettingField& 
   // Stored as written; "{EXE_DIR}/" is expanded only on the way to the sinks.
   if (settings.outputFilename) {
     reached = SettingField::OutputFile;
-    const std::string filename = expandLogFileName(*settings.outputFilename);
-    if (const auto& rotation = settings.outputRotation) {
-      node.setRotatingOutputFilename(filename, rotation->maxSize, rotation->maxFiles,
-                                     rotation->rotateOnOpen, nonRecursive);
-    } else {
-      node.setOutputFilename(filename, nonRecursive);
-    }
+    node.setOutputFile(expandLogFileName(*settings.outputFilename), settings.outputRotation, nonRecursive);
   }
   if (settings.importantFilename) {
     reached = SettingField::ImportantFile;
-    const std::string filename = expandLogFileName(*settings.importantFilename);
-    // Without rotation values the plain important file: a rotation of size 0
-    // would only be refused.
-    if (const auto& rotation = settings.importantRotation) {
-      node.setImportantRotatingOutputFilename(filename, rotation->maxSize,
-                                              rotation->maxFiles, rotation->rotateOnOpen, nonRecursive);
-    } else {
-      node.setImportantOutputFilename(filename, nonRecursive);
-    }
+    node.setImportantFile(expandLogFileName(*settings.importantFilename), settings.importantRotation, nonRecursive);
   }
   reached = SettingField::None;
 }

@@ -1,13 +1,15 @@
 #include "config/OptionParser.h"
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 
+#include "common/Exceptions.h"
 #include "config/ArgumentList.h"
 #include "config/ConfigFileReader.h"
 #include "config/OptionTable.h"
 #include "config/ParseListener.h"
 #include "config/WholeNumber.h"
-#include "common/Exceptions.h"
 
 namespace QuorvixLog {
 
@@ -66,9 +68,7 @@ std::string recordPath(const ConfigurationRun& run, std::string_view logger) {
   return path;
 }
 
-LoggerOptions& recordOf(ConfigurationRun& run, std::string_view logger) {
-  return run.records[recordPath(run, logger)];
-}
+LoggerOptions& recordOf(ConfigurationRun& run, std::string_view logger) { return run.records[recordPath(run, logger)]; }
 
 void parseLevel(ConfigurationRun& run, std::string_view argumentText) {
   const auto arguments = splitArguments<2>(argumentText, levelUsage);
@@ -102,13 +102,13 @@ struct FileOptionKind {
   std::string_view name;
   const char* usage;
   std::optional<std::string> LoggerOptions::*filename;
-  std::optional<RotationSettings> LoggerOptions::*rotation;
+  std::optional<Rotation> LoggerOptions::*rotation;
 };
 
 constexpr FileOptionKind outputFileKind{Option::File, fileUsage, &LoggerOptions::outputFilename,
                                         &LoggerOptions::outputRotation};
-constexpr FileOptionKind importantFileKind{Option::ImportantFile, importantFileUsage,
-                                           &LoggerOptions::importantFilename, &LoggerOptions::importantRotation};
+constexpr FileOptionKind importantFileKind{Option::ImportantFile, importantFileUsage, &LoggerOptions::importantFilename,
+                                           &LoggerOptions::importantRotation};
 
 // One file option line, its forms told apart by the number of arguments.
 struct FileOption {
@@ -149,9 +149,9 @@ void parseFileOption(ConfigurationRun& run, std::string_view argumentText, const
     run.listener->logFileNamed(kind.name, path, option.filename);
     if (!option.keyword.empty()) run.listener->rotationWritten(kind.name, path, option.size, option.count);
   }
-  std::optional<RotationSettings> rotation;
+  std::optional<Rotation> rotation;
   if (!option.keyword.empty()) {
-    rotation = RotationSettings{defaultRotationSize, defaultRotationCount, option.keyword == "rotate-on-open"};
+    rotation = Rotation{defaultRotationSize, defaultRotationCount, option.keyword == "rotate-on-open"};
     if (!option.size.empty()) {
       rotation->maxSize = parseSize(option.size, kind.name);
       rotation->maxFiles = parseWholeNumber(option.count, kind.name);

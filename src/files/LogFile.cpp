@@ -7,7 +7,6 @@
 
 #include <spdlog/common.h>
 
-#include "common/RotationLimits.h"
 #include "files/Flusher.h"
 #include "files/OpenFiles.h"
 #include "files/RotationNames.h"
@@ -22,18 +21,13 @@ std::string withCode(const std::string& text, const std::error_code& code) { ret
 
 }  // namespace
 
-void checkRotationPolicy(const RotationPolicy& policy) {
-  if (const char* refusal = rotationRefusal(policy.maxSize, policy.maxFiles)) throw spdlog::spdlog_ex(refusal);
-}
-
-LogFile::LogFile(std::string displayName, std::filesystem::path path, std::optional<RotationPolicy> rotation,
+LogFile::LogFile(std::string displayName, std::filesystem::path path, std::optional<Rotation> rotation,
                  HeaderSource header)
     : displayName_(std::move(displayName)),
       path_(std::move(path)),
       rotation_(rotation),
       header_(header),
       headerUsers_(header != nullptr ? 1 : 0) {
-  if (rotation_) checkRotationPolicy(*rotation_);
   buffer_.reserve(bufferCapacity);
   if (rotation_) rotateAbove_ = rotation_->maxSize;
   openAtFirst();

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/RotationPolicy.h"
+#include "common/Rotation.h"
 #include "platform/Files.h"
 
 namespace QuorvixLog::Files {
@@ -37,8 +37,9 @@ class LogFile {
   // displayName is the name in messages; path the absolute path.
   // With a header source, that is its first header user: the header goes at
   // the top (also of a file rotated on open, behind its earlier content).
-  LogFile(std::string displayName, std::filesystem::path path, std::optional<RotationPolicy> rotation,
-          HeaderSource header);
+  // The rotation's values are accepted ones (Rotation::refusal): the file
+  // outputs check them before they ask for a writer.
+  LogFile(std::string displayName, std::filesystem::path path, std::optional<Rotation> rotation, HeaderSource header);
   // Writes out what is buffered and leaves the open files.
   ~LogFile();
   LogFile(const LogFile&) = delete;
@@ -88,7 +89,7 @@ class LogFile {
 
   const std::string displayName_;
   const std::filesystem::path path_;
-  const std::optional<RotationPolicy> rotation_;
+  const std::optional<Rotation> rotation_;
 
   std::mutex mutex_;
   Platform::LogFileHandle handle_;

@@ -4,9 +4,9 @@
 
 #include <spdlog/details/log_msg.h>
 
-#include "common/LogLevels.h"
 #include "common/Lasting.h"
-#include "tree/LineFormatter.h"
+#include "common/LogLevels.h"
+#include "outputs/format/LineFormatter.h"
 
 namespace QuorvixLog {
 

@@ -13,12 +13,15 @@
 // this node before, it released this node's lock after its stores, so the
 // clear, which took the lock after it, sees them. Either way the node ends
 // with the value of the last change.
-#include "tree/CallbackSink.h"
-#include "tree/ConsoleSinks.h"
-#include "tree/FileSinks.h"
+#include <string>
+
+#include "common/SpdlogLevel.h"
+#include "outputs/callback/CallbackSink.h"
+#include "outputs/console/ConsoleSinks.h"
+#include "outputs/file/FileOutput.h"
 #include "tree/LoggerNode.h"
 #include "tree/NodeSinks.h"
-#include "tree/SpdlogLevel.h"
+#include "tree/TreeHooks.h"
 
 namespace QuorvixLog {
 
@@ -67,8 +70,7 @@ struct SettingOps {
     }
   };
   using OutputFileSetting = SinkSetting<&LoggerNode::hasOwnOutputFile_, &LoggerNode::outputFileSink_>;
-  using ImportantFileSetting =
-      SinkSetting<&LoggerNode::hasOwnImportantOutputFile_, &LoggerNode::importantOutputFileSink_>;
+  using ImportantFileSetting = SinkSetting<&LoggerNode::hasOwnImportantFile_, &LoggerNode::importantFileSink_>;
   using MessageCallbackSetting = SinkSetting<&LoggerNode::hasOwnMessageCallback_, &LoggerNode::messageCallbackSink_>;
 
   // Makes value the node's effective value and carries it to every living
@@ -145,25 +147,37 @@ struct SettingOps {
     LoggerNode::HeldNodes none;  // a new node has no children yet
     push<S>(child, S::effective(parent), false, none);
   }
+
+  template <typename... Settings>
+  struct SettingList {
+    static void inheritAll(LoggerNode& child, const LoggerNode& parent) { (inherit<Settings>(child, parent), ...); }
+  };
+  // Every inherited setting, in the order a new child takes them: a new kind
+  // of output is its setting struct above and its entry here.
+  using InheritedSettings =
+      SettingList<LogLevelSetting, ConsoleSetting, OutputFileSetting, ImportantFileSetting, MessageCallbackSetting>;
 };
 
 void LoggerNode::initialiseFromParent() {
   std::lock_guard<std::mutex> lock(mutex_);
   addedSinks_ = parent_->addedSinks_;
   for (const SinkPtr& sink : addedSinks_) sinks_->add(sink);
-  SettingOps::inherit<SettingOps::LogLevelSetting>(*this, *parent_);
-  SettingOps::inherit<SettingOps::ConsoleSetting>(*this, *parent_);
-  SettingOps::inherit<SettingOps::OutputFileSetting>(*this, *parent_);
-  SettingOps::inherit<SettingOps::ImportantFileSetting>(*this, *parent_);
-  SettingOps::inherit<SettingOps::MessageCallbackSetting>(*this, *parent_);
+  SettingOps::InheritedSettings::inheritAll(*this, *parent_);
 }
 
 namespace {
 
+// Read at every open: tests install the hooks after the first file.
+std::string outputFileHeaderText() {
+  const auto header = treeHooks().outputFileHeader;
+  return header == nullptr ? std::string() : header();
+}
+
 // An empty file name is an own value of "no file".
-template <typename Factory>
-auto fileOrNone(std::string_view filename, Factory factory) {
-  return [filename, factory]() -> SinkPtr { return filename.empty() ? nullptr : factory(); };
+auto fileOrNone(FileRole role, std::string_view name, const std::optional<Rotation>& rotation) {
+  return [role, name, &rotation]() -> SinkPtr {
+    return name.empty() ? nullptr : fileOutput(role, name, rotation, outputFileHeaderText);
+  };
 }
 
 }  // namespace
@@ -180,33 +194,16 @@ void LoggerNode::clearConsoleOutputEnabled(bool recursive) {
   SettingOps::clear<SettingOps::ConsoleSetting>(*this, recursive);
 }
 
-void LoggerNode::setOutputFilename(std::string_view filename, bool recursive) {
-  SettingOps::set<SettingOps::OutputFileSetting>(*this, recursive,
-                                                 fileOrNone(filename, [filename] { return getFileSink(filename); }));
+void LoggerNode::setOutputFile(std::string_view name, const std::optional<Rotation>& rotation, bool recursive) {
+  SettingOps::set<SettingOps::OutputFileSetting>(*this, recursive, fileOrNone(FileRole::OutputFile, name, rotation));
 }
-void LoggerNode::setRotatingOutputFilename(std::string_view filename, std::uint64_t maxSize, std::uint64_t maxFiles,
-                                           bool rotateOnOpen, bool recursive) {
-  SettingOps::set<SettingOps::OutputFileSetting>(*this, recursive, fileOrNone(filename, [=] {
-                                                   return getRotatingFileSink(filename, maxSize, maxFiles,
-                                                                              rotateOnOpen);
-                                                 }));
-}
-void LoggerNode::clearOutputFilename(bool recursive) {
-  SettingOps::clear<SettingOps::OutputFileSetting>(*this, recursive);
-}
+void LoggerNode::clearOutputFile(bool recursive) { SettingOps::clear<SettingOps::OutputFileSetting>(*this, recursive); }
 
-void LoggerNode::setImportantOutputFilename(std::string_view filename, bool recursive) {
-  SettingOps::set<SettingOps::ImportantFileSetting>(
-      *this, recursive, fileOrNone(filename, [filename] { return getImportantFileSink(filename); }));
+void LoggerNode::setImportantFile(std::string_view name, const std::optional<Rotation>& rotation, bool recursive) {
+  SettingOps::set<SettingOps::ImportantFileSetting>(*this, recursive,
+                                                    fileOrNone(FileRole::ImportantFile, name, rotation));
 }
-void LoggerNode::setImportantRotatingOutputFilename(std::string_view filename, std::uint64_t maxSize,
-                                                    std::uint64_t maxFiles, bool rotateOnOpen, bool recursive) {
-  SettingOps::set<SettingOps::ImportantFileSetting>(*this, recursive, fileOrNone(filename, [=] {
-                                                      return getImportantRotatingFileSink(filename, maxSize, maxFiles,
-                                                                                          rotateOnOpen);
-                                                    }));
-}
-void LoggerNode::clearImportantOutputFilename(bool recursive) {
+void LoggerNode::clearImportantFile(bool recursive) {
   SettingOps::clear<SettingOps::ImportantFileSetting>(*this, recursive);
 }
 

@@ -1,7 +1,7 @@
 // Logging through a node: no lock, no lookup, no copy of the message.
+#include "common/SpdlogLevel.h"
 #include "tree/LoggerNode.h"
 #include "tree/NodeSinks.h"
-#include "tree/SpdlogLevel.h"
 
 namespace QuorvixLog {
 

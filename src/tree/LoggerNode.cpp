@@ -5,9 +5,9 @@
 
 #include "common/Exceptions.h"
 #include "common/Limits.h"
+#include "common/SpdlogLevel.h"
 #include "tree/NameLimits.h"
 #include "tree/NodeSinks.h"
-#include "tree/SpdlogLevel.h"
 #include "tree/TreeHooks.h"
 
 namespace QuorvixLog {

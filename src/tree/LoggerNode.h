@@ -7,14 +7,16 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "common/LogLevels.h"
+#include "common/Rotation.h"
 #include "common/SinkPtr.h"
-#include "tree/MessageCallback.h"
+#include "outputs/callback/MessageCallback.h"
 
 namespace QuorvixLog {
 
@@ -48,21 +50,18 @@ class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
 
   // --- inherited settings
   // A recursive form also removes the own values of the living subtree. The
-  // file setters make an empty name an own value of "no file"; a file that
-  // cannot be opened throws spdlog's exception after the own flag was set,
-  // leaving every effective value as it was.
+  // file setters take no rotation for a plain file and make an empty name an
+  // own value of "no file"; a file that cannot be opened, or rotation values
+  // a rotating file refuses, throw spdlog's exception after the own flag was
+  // set, leaving every effective value as it was.
   void setLogLevel(LogLevel level, bool recursive);
   void clearLogLevel(bool recursive);
   void setConsoleOutputEnabled(bool enabled, bool recursive);
   void clearConsoleOutputEnabled(bool recursive);
-  void setOutputFilename(std::string_view filename, bool recursive);
-  void setRotatingOutputFilename(std::string_view filename, std::uint64_t maxSize, std::uint64_t maxFiles,
-                                 bool rotateOnOpen, bool recursive);
-  void clearOutputFilename(bool recursive);
-  void setImportantOutputFilename(std::string_view filename, bool recursive);
-  void setImportantRotatingOutputFilename(std::string_view filename, std::uint64_t maxSize, std::uint64_t maxFiles,
-                                          bool rotateOnOpen, bool recursive);
-  void clearImportantOutputFilename(bool recursive);
+  void setOutputFile(std::string_view name, const std::optional<Rotation>& rotation, bool recursive);
+  void clearOutputFile(bool recursive);
+  void setImportantFile(std::string_view name, const std::optional<Rotation>& rotation, bool recursive);
+  void clearImportantFile(bool recursive);
   void setMessageCallback(MessageCallback callback, bool recursive);  // empty callback: own value "none"
   void clearMessageCallback(bool recursive);
 
@@ -176,8 +175,8 @@ class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
   std::atomic<bool> consoleOutputEnabled_{false};
   std::atomic<bool> hasOwnOutputFile_{false};
   SinkPtr outputFileSink_;
-  std::atomic<bool> hasOwnImportantOutputFile_{false};
-  SinkPtr importantOutputFileSink_;
+  std::atomic<bool> hasOwnImportantFile_{false};
+  SinkPtr importantFileSink_;
   std::atomic<bool> hasOwnMessageCallback_{false};
   SinkPtr messageCallbackSink_;
 

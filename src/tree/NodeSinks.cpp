@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/LogLevels.h"
-#include "tree/LineFormatter.h"
+#include "outputs/format/LineFormatter.h"
 
 namespace QuorvixLog {
 namespace {

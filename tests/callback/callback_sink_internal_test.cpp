@@ -4,8 +4,8 @@
 
 #include <regex>
 
-#include "tree/CallbackSink.h"
-#include "tree/LineFormatter.h"
+#include "outputs/callback/CallbackSink.h"
+#include "outputs/format/LineFormatter.h"
 
 using namespace QuorvixLog;
 

@@ -17,11 +17,11 @@
 #include "callback/ClientCallback.h"
 #include "common/LogLevels.h"
 #include "metadata/MetadataStore.h"
+#include "outputs/callback/CallbackSink.h"
 #include "platform/Ids.h"
 #include "support/FileLines.h"
 #include "support/LogLine.h"
 #include "support/TempDir.h"
-#include "tree/CallbackSink.h"
 #include "tree/LoggerNode.h"
 #include "tree/TreeHooks.h"
 
@@ -87,7 +87,7 @@ TEST_F(CallbackStress, CountingCallbackSeesEachRecordOnceWhileEverythingAroundCh
   {
     const auto plant = getOrCreateLogger("plant");
     plant->setMessageCallback(makeClientCallback(&RecordCounter::deliver, &counter, &RecordCounter::release), false);
-    plant->setRotatingOutputFilename(logFile, 32 * 1024, 2, false, false);
+    plant->setOutputFile(logFile, Rotation{32 * 1024, 2, false}, false);
     std::vector<LoggerNode::Ptr> lines;
     for (int w = 0; w < workers; ++w) lines.push_back(getOrCreateLogger("plant/line" + std::to_string(w)));
     const auto side = getOrCreateLogger("plant/side");

@@ -14,7 +14,7 @@ using namespace std::string_literals;
 
 namespace {
 
-std::string describe(const RotationSettings& r) {
+std::string describe(const Rotation& r) {
   return std::to_string(r.maxSize) + "/" + std::to_string(r.maxFiles) + "/" + (r.rotateOnOpen ? "on-open" : "plain");
 }
 

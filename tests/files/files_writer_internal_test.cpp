@@ -13,11 +13,13 @@
 
 #include "files/Flusher.h"
 #include "files/LogFile.h"
-#include "files/SharedLogFiles.h"
+#include "outputs/file/FileOutput.h"
+#include "outputs/file/LogFileSink.h"
 #include "support/FileLines.h"
 #include "support/TempDir.h"
 
 using namespace QuorvixLog::Files;
+using QuorvixLog::Rotation;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -55,7 +57,7 @@ std::vector<std::string> linesOfFiles(const qxtest::TempDir& dir, const std::vec
 TEST(LogFileRotation, EveryFileStaysWithinTheMaximumHeaderIncluded) {
   qxtest::TempDir dir;
   {
-    LogFile file("app.log", dir.path() / "app.log", RotationPolicy{100, 3, false}, headerText);
+    LogFile file("app.log", dir.path() / "app.log", Rotation{100, 3, false}, headerText);
     for (int i = 1; i <= 8; ++i) ASSERT_EQ(appendLine(file, i), "");
   }
   const std::vector<std::vector<int>> expected = {{1, 2, 3}, {4, 5, 6}, {7, 8}};
@@ -78,7 +80,7 @@ TEST(LogFileRotation, FailedRenameKeepsTheFileAndIsRetriedAfterAnotherMaximum) {
   std::filesystem::create_directories(dir.path() / "app.1.log" / "inside");
   std::vector<int> failedAt;
   {
-    LogFile file("app.log", dir.path() / "app.log", RotationPolicy{100, 1, false}, nullptr);
+    LogFile file("app.log", dir.path() / "app.log", Rotation{100, 1, false}, nullptr);
     for (int i = 1; i <= 7; ++i) {
       const std::string failure = appendLine(file, i);
       if (failure.empty()) continue;
@@ -102,25 +104,69 @@ TEST(LogFileRotation, FailedRenameKeepsTheFileAndIsRetriedAfterAnotherMaximum) {
 TEST(LogFileRotation, OnOpenAndWithoutBackups) {
   qxtest::TempDir dir;
   { LogFile seed("old.log", dir.path() / "old.log", std::nullopt, nullptr); seed.append("earlier\r\n", true); }
-  { LogFile file("old.log", dir.path() / "old.log", RotationPolicy{1000, 1, true}, headerText); }
+  { LogFile file("old.log", dir.path() / "old.log", Rotation{1000, 1, true}, headerText); }
   EXPECT_THAT(qxtest::readLines(dir.file("old.1.log")), ElementsAre("earlier", "HEADER"));
   EXPECT_THAT(qxtest::readLines(dir.file("old.log")), ElementsAre("HEADER"));
   {
-    LogFile file("none.log", dir.path() / "none.log", RotationPolicy{100, 0, false}, nullptr);
+    LogFile file("none.log", dir.path() / "none.log", Rotation{100, 0, false}, nullptr);
     for (int i = 1; i <= 5; ++i) ASSERT_EQ(appendLine(file, i), "");
   }
   EXPECT_THAT(qxtest::readLines(dir.file("none.log")), ElementsAre(numberedMessage(4), numberedMessage(5)));
 }
 
+// The writer under a file output's sink.
+const LogFile* writerOf(const QuorvixLog::SinkPtr& sink) {
+  return &static_cast<const QuorvixLog::LogFileSink&>(*sink).file();
+}
+
+// The sinks of the two roles are of their own; the writer under them is one
+// per file, found by any spelling.
 TEST(SharedLogFiles, EverySpellingOfOneFileGetsOneWriter) {
+  using QuorvixLog::fileOutput;
+  using QuorvixLog::FileRole;
   qxtest::TempDir dir;
-  const auto writer = sharedLogFile(dir.file("logs/a.log"), std::nullopt, nullptr);
-  for (const std::string& spelling : {dir.file("logs/./a.log"), dir.file("logs/sub/../a.log"), dir.file("./logs/a.log")}) {
+  const auto output = fileOutput(FileRole::OutputFile, dir.file("logs/a.log"), std::nullopt, nullptr);
+  const LogFile* writer = writerOf(output);
+  for (const std::string& spelling :
+       {dir.file("logs/./a.log"), dir.file("logs/sub/../a.log"), dir.file("./logs/a.log")}) {
     SCOPED_TRACE(spelling);
-    EXPECT_EQ(sharedLogFile(spelling, std::nullopt, nullptr), writer);
+    EXPECT_EQ(writerOf(fileOutput(FileRole::ImportantFile, spelling, std::nullopt, nullptr)), writer);
   }
-  EXPECT_NE(sharedLogFile(dir.file("logs/b.log"), std::nullopt, nullptr), writer);
-  EXPECT_THROW(sharedLogFile(dir.file("logs/a.log"), RotationPolicy{0, 1, false}, nullptr), spdlog::spdlog_ex);
+  const auto other = fileOutput(FileRole::OutputFile, dir.file("logs/b.log"), std::nullopt, nullptr);
+  EXPECT_NE(writerOf(other), writer);
+  EXPECT_THROW(fileOutput(FileRole::ImportantFile, dir.file("logs/a.log"), Rotation{0, 1, false}, nullptr),
+               spdlog::spdlog_ex);
+}
+
+// Four kinds of sink per file (role, with or without rotation): a living one
+// of the kind comes back as it is, even for values a new one would refuse;
+// a sink of another kind is made over the same writer, and its values are
+// checked.
+TEST(SharedLogFiles, ALivingSinkOfItsKindIsReturnedAsItIs) {
+  using QuorvixLog::fileOutput;
+  using QuorvixLog::FileRole;
+  qxtest::TempDir dir;
+  const std::string name = dir.file("kinds.log");
+  const std::string otherSpelling = dir.file("./kinds.log");
+  const struct {
+    FileRole role;
+    FileRole otherRole;
+    spdlog::level::level_enum threshold;
+  } cases[] = {{FileRole::OutputFile, FileRole::ImportantFile, spdlog::level::level_enum(0)},
+               {FileRole::ImportantFile, FileRole::OutputFile, spdlog::level::level_enum(4)}};
+  const auto first = fileOutput(FileRole::OutputFile, name, std::nullopt, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.role));
+    const auto rotating = fileOutput(c.role, name, Rotation{1 << 20, 2, false}, nullptr);
+    EXPECT_EQ(rotating->level(), c.threshold);
+    EXPECT_EQ(writerOf(rotating), writerOf(first));
+    EXPECT_EQ(fileOutput(c.role, otherSpelling, Rotation{0, 1, true}, nullptr), rotating);
+    const auto plain = fileOutput(c.role, name, std::nullopt, nullptr);
+    EXPECT_NE(plain, rotating);
+    EXPECT_EQ(plain->level(), c.threshold);
+    EXPECT_EQ(writerOf(plain), writerOf(first));
+    EXPECT_THROW(fileOutput(c.otherRole, name, Rotation{10, 200001, false}, nullptr), spdlog::spdlog_ex);
+  }
 }
 
 // A line longer than the buffer is written alone, after what was gathered

@@ -88,7 +88,7 @@ class MetadataStoreTest : public ::testing::Test {
   std::vector<std::string> linesOfNewFile(const std::string& loggerName, const std::string& fileName) {
     {
       const auto logger = getOrCreateLogger(loggerName);
-      logger->setOutputFilename(dir.file(fileName), false);
+      logger->setOutputFile(dir.file(fileName), std::nullopt, false);
       logger->logMessage(Level::Info, "first ordinary line");
     }  // the last owner goes: the file is closed and flushed
     return qxtest::readLines(dir.file(fileName));
@@ -166,8 +166,8 @@ TEST_F(MetadataStoreTest, EverySetLogsALiveLineWithTheFullyQualifiedName) {
   const auto root = getRootLogger();
   const std::string motorFile = dir.file("motor.log");
   const std::string rootFile = dir.file("root.log");
-  motor->setOutputFilename(motorFile, false);
-  root->setOutputFilename(rootFile, false);
+  motor->setOutputFile(motorFile, std::nullopt, false);
+  root->setOutputFile(rootFile, std::nullopt, false);
 
   setDisplayName(motor, "Motor");
   setDisplayName(motor, "Motor");  // unchanged value: logged again
@@ -185,7 +185,7 @@ TEST_F(MetadataStoreTest, EverySetLogsALiveLineWithTheFullyQualifiedName) {
   // records: the thread names.
   EXPECT_EQ(leadingMetaLines(qxtest::readLines(rootFile)),
             (std::vector<MetaLine>{{"", "QuorvixLog.ThreadName:42:main"}}));
-  root->clearOutputFilename(false);
+  root->clearOutputFile(false);
 
   EXPECT_EQ(leadingMetaLines(linesOfNewFile("later", "later.log")),
             (std::vector<MetaLine>{{"motor", "QuorvixLog.LoggerDisplayName:Motor"}, {"motor", "rpm:1200"}}));
@@ -194,7 +194,7 @@ TEST_F(MetadataStoreTest, EverySetLogsALiveLineWithTheFullyQualifiedName) {
 TEST_F(MetadataStoreTest, SwitchedOffLoggerStoresWithoutLogging) {
   const auto quiet = getOrCreateLogger("quiet");
   const std::string quietFile = dir.file("quiet.log");
-  quiet->setOutputFilename(quietFile, false);
+  quiet->setOutputFile(quietFile, std::nullopt, false);
   quiet->setLogLevel(Level::Off, false);
   setDisplayName(quiet, "Silent");
   quiet->setLogLevel(Level::Info, false);
@@ -261,9 +261,9 @@ TEST_F(MetadataStoreTest, RotatedFilesStartWithTheHeaderAgain) {
   const auto logger = getOrCreateLogger("rotor");
   setDisplayName(logger, "Rotor");
   const std::string base = dir.file("rotor.log");
-  logger->setRotatingOutputFilename(base, 600, 3, false, false);
+  logger->setOutputFile(base, Rotation{600, 3, false}, false);
   for (int i = 0; i < 12; ++i) logger->logMessage(Level::Info, "line " + std::to_string(i) + std::string(40, '.'));
-  logger->clearOutputFilename(false);  // closes the file
+  logger->clearOutputFile(false);  // closes the file
 
   const std::vector<MetaLine> header = {{"rotor", "QuorvixLog.LoggerDisplayName:Rotor"}};
   for (const char* name : {"rotor.log", "rotor.1.log", "rotor.2.log"}) {
@@ -279,8 +279,8 @@ TEST_F(MetadataStoreTest, RotationOnOpenGivesBothFilesAHeader) {
   std::ofstream(base, std::ios::binary) << "from an earlier run\r\n";
   const auto logger = getOrCreateLogger("onopen");
   setDisplayName(logger, "On open");
-  logger->setRotatingOutputFilename(base, 1 << 20, 2, true, false);
-  logger->clearOutputFilename(false);
+  logger->setOutputFile(base, Rotation{1 << 20, 2, true}, false);
+  logger->clearOutputFile(false);
 
   const std::vector<MetaLine> header = {{"onopen", "QuorvixLog.LoggerDisplayName:On open"}};
   EXPECT_EQ(leadingMetaLines(qxtest::readLines(base)), header);
@@ -297,8 +297,8 @@ TEST_F(MetadataStoreTest, ReopenedPlainFileGetsTheHeaderBelowItsContent) {
   std::ofstream(path, std::ios::binary) << "old content\r\n";
   const auto logger = getOrCreateLogger("again");
   setUserMetadata(logger, "run", "2");
-  logger->setOutputFilename(path, false);
-  logger->clearOutputFilename(false);
+  logger->setOutputFile(path, std::nullopt, false);
+  logger->clearOutputFile(false);
 
   const auto lines = qxtest::readLines(path);
   ASSERT_EQ(lines.size(), 2u);
@@ -310,11 +310,11 @@ TEST_F(MetadataStoreTest, ImportantFilesGetLiveMetaLinesButNoHeader) {
   const auto logger = getOrCreateLogger("alarm");
   setUserMetadata(logger, "before", "open");
   const std::string path = dir.file("important.log");
-  logger->setImportantOutputFilename(path, false);
+  logger->setImportantFile(path, std::nullopt, false);
   setUserMetadata(logger, "after", "open");
   logger->logMessage(Level::Info, "below warning");
   logger->logMessage(Level::Error, "an error");
-  logger->clearImportantOutputFilename(false);
+  logger->clearImportantFile(false);
 
   const auto lines = qxtest::readLines(path);
   ASSERT_EQ(lines.size(), 2u);

@@ -8,7 +8,7 @@
 
 #include <spdlog/common.h>
 
-#include "tree/CallbackSink.h"
+#include "outputs/callback/CallbackSink.h"
 #include "support/TempDir.h"
 #include "tree/LogLines.h"
 #include "tree/LoggerNode.h"
@@ -28,27 +28,27 @@ TEST(FileFaults, UncreatableFileThrowsAndTheNodeKeepsItsOutput) {
   const std::string impossible = dir.file("plain/sub/new.log");
   const auto parent = getOrCreateLogger("p");
   const auto node = getOrCreateLogger("p/n");
-  parent->setOutputFilename(old, false);
+  parent->setOutputFile(old, std::nullopt, false);
   for (const bool recursive : {false, true}) {
     try {
-      node->setOutputFilename(impossible, recursive);
+      node->setOutputFile(impossible, std::nullopt, recursive);
       FAIL() << "no exception";
     } catch (const spdlog::spdlog_ex& e) {
       EXPECT_THAT(e.what(), StartsWith("Failed opening file " + impossible + " for writing"));
     }
   }
-  EXPECT_THROW(node->setImportantOutputFilename(impossible, false), spdlog::spdlog_ex);
-  EXPECT_THROW(node->setRotatingOutputFilename(impossible, 100, 1, false, false), spdlog::spdlog_ex);
+  EXPECT_THROW(node->setImportantFile(impossible, std::nullopt, false), spdlog::spdlog_ex);
+  EXPECT_THROW(node->setOutputFile(impossible, Rotation{100, 1, false}, false), spdlog::spdlog_ex);
   node->logMessage(Level::Meta, "still to the old file");
   // The node has its own (failed) value now: a change above passes it by.
-  parent->setOutputFilename(dir.file("other.log"), false);
+  parent->setOutputFile(dir.file("other.log"), std::nullopt, false);
   node->logMessage(Level::Meta, "old file again");
   parent->logMessage(Level::Meta, "parent moved");
   EXPECT_THAT(messagesIn(old), ElementsAre("still to the old file", "old file again"));
   EXPECT_THAT(messagesIn(dir.file("other.log")), ElementsAre("parent moved"));
   // A failed open leaves nothing in the cache: the next request tries again.
   std::filesystem::remove(dir.file("plain"));
-  node->setOutputFilename(impossible, false);
+  node->setOutputFile(impossible, std::nullopt, false);
   node->logMessage(Level::Meta, "created at last");
   EXPECT_THAT(messagesIn(impossible), ElementsAre("created at last"));
 }
@@ -62,12 +62,12 @@ TEST(FileFaults, FailedRecursiveSetStillClearsTheSubtreesOwnFiles) {
   const auto node = getOrCreateLogger("f");
   const auto child = getOrCreateLogger("f/c");
   const auto grandchild = getOrCreateLogger("f/c/g");
-  child->setOutputFilename(dir.file("child.log"), false);
-  grandchild->setOutputFilename(dir.file("grandchild.log"), false);
-  EXPECT_THROW(node->setOutputFilename(dir.file("plain/x.log"), true), spdlog::spdlog_ex);
+  child->setOutputFile(dir.file("child.log"), std::nullopt, false);
+  grandchild->setOutputFile(dir.file("grandchild.log"), std::nullopt, false);
+  EXPECT_THROW(node->setOutputFile(dir.file("plain/x.log"), std::nullopt, true), spdlog::spdlog_ex);
   child->logMessage(Level::Meta, "child as before");
   grandchild->logMessage(Level::Meta, "grandchild as before");
-  node->setOutputFilename(dir.file("node.log"), false);
+  node->setOutputFile(dir.file("node.log"), std::nullopt, false);
   grandchild->logMessage(Level::Meta, "grandchild follows");
   EXPECT_THAT(messagesIn(dir.file("child.log")), ElementsAre("child as before"));
   EXPECT_THAT(messagesIn(dir.file("grandchild.log")), ElementsAre("grandchild as before"));
@@ -85,7 +85,7 @@ TEST(FileFaults, FailedRotationIsReportedAndLoggingGoesOn) {
   std::vector<std::string> received;
   const auto node = getOrCreateLogger("r");
   node->setMessageCallback([&received](const LogEntry& entry) { received.push_back(entry.message); }, false);
-  node->setRotatingOutputFilename(path, 150, 1, false, false);
+  node->setOutputFile(path, Rotation{150, 1, false}, false);
   ::testing::internal::CaptureStderr();
   for (int i = 1; i <= 4; ++i) node->logMessage(Level::Meta, "line " + std::to_string(i));
   const std::string errors = ::testing::internal::GetCapturedStderr();

@@ -11,8 +11,8 @@
 #include <spdlog/pattern_formatter.h>
 
 #include "common/LogLevels.h"
+#include "outputs/format/LineFormatter.h"
 #include "platform/Ids.h"
-#include "tree/LineFormatter.h"
 
 using namespace QuorvixLog;
 

@@ -9,8 +9,8 @@
 
 #include <spdlog/sinks/sink.h>
 
+#include "outputs/callback/CallbackSink.h"
 #include "tree/LoggerNode.h"
-#include "tree/CallbackSink.h"
 
 using namespace QuorvixLog;
 using ::testing::ElementsAre;

@@ -11,10 +11,10 @@
 
 #include <spdlog/details/os.h>
 
-#include "tree/CallbackSink.h"
+#include "outputs/callback/CallbackSink.h"
 #include "support/FileLines.h"
-#include "tree/LogLines.h"
 #include "support/TempDir.h"
+#include "tree/LogLines.h"
 #include "tree/LoggerNode.h"
 #include "tree/RecordingHooks.h"
 
@@ -46,12 +46,12 @@ TEST_F(Output, LineFormatInUtcWithNanosecondsProcessAndThread) {
   const std::string path = dir.file("format.log");
   const auto root = getRootLogger();
   const auto node = getOrCreateLogger("stage/motor");
-  root->setOutputFilename(path, false);
+  root->setOutputFile(path, std::nullopt, false);
   const std::time_t before = std::time(nullptr);
   root->logMessage(Level::Warning, "root line");
   node->logMessage(Level::Meta, "motor line");
   const std::time_t after = std::time(nullptr);
-  root->clearOutputFilename(false);
+  root->clearOutputFile(false);
 
   const std::string text = qxtest::readFile(path);
   const std::regex line(
@@ -90,7 +90,7 @@ TEST_F(Output, LineFormatInUtcWithNanosecondsProcessAndThread) {
 TEST_F(Output, MessageBytesArePrintedAsTheyAre) {
   const std::string path = dir.file("bytes.log");
   const auto node = getOrCreateLogger("n");
-  node->setOutputFilename(path, false);
+  node->setOutputFile(path, std::nullopt, false);
   const std::string withNul("a\0b\xff", 4);
   node->logMessage(Level::Info, "{} and {0} and %v %P 100%");
   node->logMessage(Level::Info, "");
@@ -103,7 +103,7 @@ TEST_F(Output, EveryLevelHasItsEightCharacterName) {
   const std::string path = dir.file("levels.log");
   const auto node = getOrCreateLogger("n");
   node->setLogLevel(Level::Verbose, false);
-  node->setOutputFilename(path, false);
+  node->setOutputFile(path, std::nullopt, false);
   for (LogLevel level = Level::Verbose; level <= Level::Meta; ++level) node->logMessage(level, "x");
   std::vector<std::string> names;
   for (const std::string& l : qxtest::readLines(path)) names.push_back(l.substr(0, 10));
@@ -141,7 +141,7 @@ TEST_F(Output, LevelTestDecidesWhatReachesTheSinks) {
 TEST_F(Output, WarningsAndWorseReachTheFileAtOnce) {
   const std::string path = dir.file("flush.log");
   const auto node = getOrCreateLogger("n");
-  node->setOutputFilename(path, false);
+  node->setOutputFile(path, std::nullopt, false);
   std::vector<std::string> expected;
   for (const LogLevel level : {Level::Warning, Level::Error, Level::Critical, Level::Meta}) {
     const std::string before = "info before " + std::to_string(level);
@@ -158,9 +158,9 @@ TEST_F(Output, NodesNamingOneFileShareOneSinkOpenedOnce) {
   const std::string path = dir.file("shared.log");
   const auto a = getOrCreateLogger("a");
   const auto b = getOrCreateLogger("b");
-  a->setOutputFilename(path, false);
-  b->setOutputFilename(path, false);
-  a->setOutputFilename(path, false);  // the file it writes already: not reopened
+  a->setOutputFile(path, std::nullopt, false);
+  b->setOutputFile(path, std::nullopt, false);
+  a->setOutputFile(path, std::nullopt, false);  // the file it writes already: not reopened
   a->logMessage(Level::Info, "a1");
   b->logMessage(Level::Info, "b1");
   a->logMessage(Level::Meta, "a2");
@@ -181,10 +181,10 @@ TEST_F(Output, SpellingsShareOneSinkKindsShareTheWriter) {
   const auto b = getOrCreateLogger("b");
   const auto c = getOrCreateLogger("c");
   const auto d = getOrCreateLogger("d");
-  a->setOutputFilename(path, false);
-  b->setRotatingOutputFilename(path, 1 << 20, 3, false, false);
-  c->setOutputFilename(otherSpelling, false);
-  d->setImportantOutputFilename(path, false);  // important files get no header
+  a->setOutputFile(path, std::nullopt, false);
+  b->setOutputFile(path, Rotation{1 << 20, 3, false}, false);
+  c->setOutputFile(otherSpelling, std::nullopt, false);
+  d->setImportantFile(path, std::nullopt, false);  // important files get no header
   EXPECT_EQ(headerCalls(), 2);
   for (const auto& node : {a, b, c, d}) node->logMessage(Level::Meta, std::string(node->name()));
   EXPECT_THAT(messagesIn(path), ::testing::UnorderedElementsAre("a", "b", "c", "d"));
@@ -194,8 +194,8 @@ TEST_F(Output, RotatingSinkInUseIsReturnedWhateverItsArguments) {
   const std::string path = dir.file("rot.log");
   const auto a = getOrCreateLogger("a");
   const auto b = getOrCreateLogger("b");
-  a->setRotatingOutputFilename(path, 1 << 20, 2, false, false);
-  b->setRotatingOutputFilename(path, 10, 5, true, false);
+  a->setOutputFile(path, Rotation{1 << 20, 2, false}, false);
+  b->setOutputFile(path, Rotation{10, 5, true}, false);
   EXPECT_EQ(headerCalls(), 1);
   for (int i = 0; i < 5; ++i) b->logMessage(Level::Meta, "line that would pass ten bytes");
   EXPECT_FALSE(std::filesystem::exists(dir.file("rot.1.log")));
@@ -208,9 +208,9 @@ TEST_F(Output, RotationNumbersTheOlderFilesAndKeepsTheMaximum) {
   const auto node = getOrCreateLogger("r");
   // A line is 62 to 74 bytes (the ids vary in length): two fit in 150, the
   // third rotates.
-  node->setRotatingOutputFilename(path, 150, 2, false, false);
+  node->setOutputFile(path, Rotation{150, 2, false}, false);
   for (int i = 1; i <= 9; ++i) node->logMessage(Level::Meta, "line " + std::to_string(i));
-  node->clearOutputFilename(false);
+  node->clearOutputFile(false);
   EXPECT_THAT(messagesIn(path), ElementsAre("H", "line 9"));
   EXPECT_THAT(messagesIn(dir.file("app.1.log")), ElementsAre("H", "line 7", "line 8"));
   EXPECT_THAT(messagesIn(dir.file("app.2.log")), ElementsAre("H", "line 5", "line 6"));
@@ -225,8 +225,8 @@ TEST_F(Output, RotateOnOpenMovesAnExistingFileAside) {
   std::ofstream(empty, std::ios::binary).flush();
   const auto a = getOrCreateLogger("a");
   const auto b = getOrCreateLogger("b");
-  a->setRotatingOutputFilename(path, 1 << 20, 3, true, false);
-  b->setRotatingOutputFilename(empty, 1 << 20, 3, true, false);  // an empty file is not rotated
+  a->setOutputFile(path, Rotation{1 << 20, 3, true}, false);
+  b->setOutputFile(empty, Rotation{1 << 20, 3, true}, false);  // an empty file is not rotated
   a->logMessage(Level::Meta, "new");
   b->logMessage(Level::Meta, "new");
   EXPECT_THAT(messagesIn(path), ElementsAre("new"));
@@ -241,8 +241,8 @@ TEST_F(Output, ImportantFileTakesWarningsAndWorseWithoutHeader) {
   const std::string rotating = dir.file("important-rot.log");
   const auto a = getOrCreateLogger("a");
   const auto b = getOrCreateLogger("b");
-  a->setImportantOutputFilename(path, false);
-  b->setImportantRotatingOutputFilename(rotating, 1 << 20, 2, false, false);
+  a->setImportantFile(path, std::nullopt, false);
+  b->setImportantFile(rotating, Rotation{1 << 20, 2, false}, false);
   a->setLogLevel(Level::Verbose, false);
   b->setLogLevel(Level::Verbose, false);
   for (LogLevel level = Level::Verbose; level <= Level::Meta; ++level) {
@@ -257,13 +257,13 @@ TEST_F(Output, ImportantFileTakesWarningsAndWorseWithoutHeader) {
 TEST_F(Output, RotatingArgumentsAreRefusedWithSpdlogsTexts) {
   const auto node = getOrCreateLogger("n");
   try {
-    node->setRotatingOutputFilename(dir.file("zero.log"), 0, 1, false, false);
+    node->setOutputFile(dir.file("zero.log"), Rotation{0, 1, false}, false);
     FAIL();
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "rotating sink constructor: max_size arg cannot be zero");
   }
   try {
-    node->setImportantRotatingOutputFilename(dir.file("many.log"), 10, 200001, false, false);
+    node->setImportantFile(dir.file("many.log"), Rotation{10, 200001, false}, false);
     FAIL();
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "rotating sink constructor: max_files arg cannot exceed 200000");

@@ -230,29 +230,29 @@ class OutputFileSettings : public ::testing::Test {
 };
 
 TEST_F(OutputFileSettings, EmptyNameStopsTheInheritedFileAndClearBringsItBack) {
-  parent->setOutputFilename(parentFile, false);
-  child->setOutputFilename("", false);
+  parent->setOutputFile(parentFile, std::nullopt, false);
+  child->setOutputFile("", std::nullopt, false);
   child->logMessage(Level::Meta, "lost 1");
   grandchild->logMessage(Level::Meta, "lost 2");
-  child->clearOutputFilename(false);
+  child->clearOutputFile(false);
   grandchild->logMessage(Level::Meta, "kept");
   EXPECT_THAT(messagesIn(parentFile), ElementsAre("kept"));
 }
 
 TEST_F(OutputFileSettings, RecursiveSetReachesChildrenWithOwnFiles) {
-  child->setOutputFilename(otherFile, false);
-  parent->setOutputFilename(parentFile, false);
+  child->setOutputFile(otherFile, std::nullopt, false);
+  parent->setOutputFile(parentFile, std::nullopt, false);
   grandchild->logMessage(Level::Meta, "to other");
-  parent->setOutputFilename(parentFile, true);
+  parent->setOutputFile(parentFile, std::nullopt, true);
   grandchild->logMessage(Level::Meta, "to parent");
   EXPECT_THAT(messagesIn(otherFile), ElementsAre("to other"));
   EXPECT_THAT(messagesIn(parentFile), ElementsAre("to parent"));
 }
 
 TEST_F(OutputFileSettings, RecursiveClearLeavesTheSubtreeWithoutFiles) {
-  parent->setOutputFilename(parentFile, false);
-  child->setOutputFilename(otherFile, false);
-  parent->clearOutputFilename(true);
+  parent->setOutputFile(parentFile, std::nullopt, false);
+  child->setOutputFile(otherFile, std::nullopt, false);
+  parent->clearOutputFile(true);
   child->logMessage(Level::Meta, "nowhere");
   parent->logMessage(Level::Meta, "nowhere either");
   EXPECT_THAT(messagesIn(otherFile), IsEmpty());
@@ -260,22 +260,22 @@ TEST_F(OutputFileSettings, RecursiveClearLeavesTheSubtreeWithoutFiles) {
 }
 
 TEST_F(OutputFileSettings, ImportantFileFollowsTheSameInheritance) {
-  parent->setImportantOutputFilename(parentFile, false);
-  child->setImportantOutputFilename("", false);
+  parent->setImportantFile(parentFile, std::nullopt, false);
+  child->setImportantFile("", std::nullopt, false);
   grandchild->logMessage(Level::Error, "dropped");
   parent->logMessage(Level::Info, "below the threshold");
   parent->logMessage(Level::Meta, "important");
-  child->clearImportantOutputFilename(false);
+  child->clearImportantFile(false);
   grandchild->logMessage(Level::Warning, "inherited again");
   grandchild->logMessage(Level::Meta, "flushed");
   EXPECT_THAT(messagesIn(parentFile), ElementsAre("important", "inherited again", "flushed"));
 }
 
 TEST_F(OutputFileSettings, NodeOnADroppedNameReopensTheFileForAppending) {
-  parent->setOutputFilename(parentFile, false);
+  parent->setOutputFile(parentFile, std::nullopt, false);
   parent->logMessage(Level::Meta, "first");
-  parent->clearOutputFilename(false);
-  child->setOutputFilename(parentFile, false);
+  parent->clearOutputFile(false);
+  child->setOutputFile(parentFile, std::nullopt, false);
   child->logMessage(Level::Meta, "second");
   EXPECT_THAT(messagesIn(parentFile), ElementsAre("first", "second"));
 }

@@ -14,7 +14,7 @@
 #include <set>
 #include <thread>
 
-#include "tree/CallbackSink.h"
+#include "outputs/callback/CallbackSink.h"
 #include "support/TempDir.h"
 #include "tree/LogLines.h"
 #include "tree/LoggerNode.h"
@@ -51,21 +51,21 @@ class TreeStress : public ::testing::Test {
       std::string fileOfA, fileOfB;
       switch (change % 4) {
         case 0:
-          s->setOutputFilename(shared, true);
+          s->setOutputFile(shared, std::nullopt, true);
           fileOfA = fileOfB = shared;
           break;
         case 1:
-          a->setOutputFilename(second, false);
+          a->setOutputFile(second, std::nullopt, false);
           fileOfA = second;
           fileOfB = shared;
           break;
         case 2:
-          s->setRotatingOutputFilename(rotated, 1 << 30, 2, false, false);
-          a->clearOutputFilename(false);
+          s->setOutputFile(rotated, Rotation{1 << 30, 2, false}, false);
+          a->clearOutputFile(false);
           fileOfA = fileOfB = rotated;
           break;
         default:
-          s->clearOutputFilename(true);
+          s->clearOutputFile(true);
           break;
       }
       for (const auto& [node, file] : {std::pair{a, fileOfA}, std::pair{b, fileOfB}}) {
@@ -91,11 +91,11 @@ class TreeStress : public ::testing::Test {
       const bool recursive = round % 2 == 0;
       s->setLogLevel(round % 5, recursive);  // never above warning: every message passes
       a->clearLogLevel(recursive);
-      s->setImportantOutputFilename(important, recursive);
+      s->setImportantFile(important, std::nullopt, recursive);
       x->setConsoleOutputEnabled(false, false);
       s->setMessageCallback([this](const LogEntry&) { ++callbackRecords; }, recursive);
       b->setMessageCallback(MessageCallback(), false);
-      s->clearImportantOutputFilename(recursive);
+      s->clearImportantFile(recursive);
       s->clearMessageCallback(!recursive);
     }
   }
@@ -123,7 +123,7 @@ class TreeStress : public ::testing::Test {
 };
 
 TEST_F(TreeStress, ConcurrentChangesKeepEveryLineWholeAndInPlace) {
-  stable->setOutputFilename(shared, false);
+  stable->setOutputFile(shared, std::nullopt, false);
   std::vector<std::thread> changers;
   changers.emplace_back([this] { changeOtherSettings(); });
   changers.emplace_back([this] { addAndRemoveSinks(); });
@@ -136,8 +136,8 @@ TEST_F(TreeStress, ConcurrentChangesKeepEveryLineWholeAndInPlace) {
   stop = true;
   for (auto& thread : changers) thread.join();
   // Close every file before reading.
-  getRootLogger()->clearOutputFilename(true);
-  getRootLogger()->clearImportantOutputFilename(true);
+  getRootLogger()->clearOutputFile(true);
+  getRootLogger()->clearImportantFile(true);
 
   const std::regex wholeLine("\\[Warning \\] \\[[-0-9T:.]{29}\\] \\[\\d+:\\d+\\] \\[[/a-z0-9]+\\] [a-z0-9 ]+");
   std::map<std::string, std::map<std::string, int>> countsPerFile;

@@ -7,12 +7,12 @@
 #include "check/NearestName.h"
 #include "common/Limits.h"
 #include "common/LogLevels.h"
-#include "common/RotationLimits.h"
+#include "common/Rotation.h"
 #include "config/ExecutableDirectory.h"
 #include "config/OptionTable.h"
 #include "config/WholeNumber.h"
+#include "outputs/format/LineFormatter.h"
 #include "platform/Files.h"
-#include "tree/LineFormatter.h"
 
 namespace QuorvixLog::Check {
 
@@ -272,7 +272,7 @@ void Linter::rotationWritten(std::string_view option, std::string_view path, std
   if (!countParts->rest.empty())
     add(Severity::Warning, "count " + inQuotes(count) + ": counts take no unit, " + inQuotes(countParts->rest) +
                                " is ignored and the count is " + std::to_string(countParts->value));
-  if (const char* refusal = rotationRefusal(bytes, countParts->value)) {
+  if (const char* refusal = Rotation{bytes, countParts->value}.refusal()) {
     add(Severity::Error, std::string(refusal) + " (applying fails, code 1)", 1);
   } else if (bytes < emptyLineLength(loggerName(path))) {
     add(Severity::Warning, "size " + std::to_string(bytes) + " bytes is smaller than one line of " + std::string(path) +

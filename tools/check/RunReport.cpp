@@ -1,9 +1,11 @@
 #include "check/RunReport.h"
 
+#include <optional>
 #include <string>
 
 #include "check/Finding.h"
 #include "common/LogLevels.h"
+#include "common/Rotation.h"
 #include "config/ExecutableDirectory.h"
 
 namespace QuorvixLog::Check {
@@ -19,7 +21,7 @@ std::string levelText(LogLevel level) {
 
 // A file setting; a "{EXE_DIR}/" name (ours) with the name it stands for.
 void printFile(std::ostream& out, const char* label, const std::optional<std::string>& filename,
-               const std::optional<RotationSettings>& rotation) {
+               const std::optional<Rotation>& rotation) {
   if (!filename) {
     // Only a file option sets the rotation, and it always names a file.
     if (rotation) out << "    " << label << ": rotation without a file\n";

@@ -4,9 +4,9 @@
 #include "QuorvixLog.h"
 #include "callback/ClientCallback.h"
 #include "callback/DeferredReleases.h"
-#include "tree/CallbackSink.h"
 #include "interface/Arguments.h"
 #include "interface/Frames.h"
+#include "outputs/callback/CallbackSink.h"
 
 using namespace QuorvixLog;
 
@@ -34,9 +34,8 @@ QX_LOG_API int QX_LOG_Sink_Free(QX_LOG_Sink* sink) {
   });
 }
 
-QX_LOG_API int QX_LOG_Logger_SetMessageCallback(QX_LOG_Logger* logger, QX_LOG_MessageCallback callback,
-                                                void* userData, QX_LOG_FreeUserDataFunction freeUserData,
-                                                bool recursive) {
+QX_LOG_API int QX_LOG_Logger_SetMessageCallback(QX_LOG_Logger* logger, QX_LOG_MessageCallback callback, void* userData,
+                                                QX_LOG_FreeUserDataFunction freeUserData, bool recursive) {
   return boundaryFrame([&] {
     LoggerNode& node = *required(logger, "logger").logger;
     // A replaced registration's free function (or the new one's, should this

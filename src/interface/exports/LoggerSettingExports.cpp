@@ -1,7 +1,11 @@
 // Exports of the inherited settings. They take no library lock: each runs on
 // the logger's own lock and may be called from anywhere, also from inside a
 // tree change callback.
+#include <optional>
+#include <string_view>
+
 #include "QuorvixLog.h"
+#include "common/Rotation.h"
 #include "interface/Arguments.h"
 #include "interface/Frames.h"
 
@@ -61,29 +65,29 @@ QX_LOG_API int QX_LOG_Logger_ClearConsoleOutputEnabled(QX_LOG_Logger* logger, bo
   });
 }
 
-QX_LOG_API int QX_LOG_Logger_SetOutputFilename(QX_LOG_Logger* logger, const char* filename,
-                                               size_t filenameLength, bool recursive) {
+QX_LOG_API int QX_LOG_Logger_SetOutputFilename(QX_LOG_Logger* logger, const char* filename, size_t filenameLength,
+                                               bool recursive) {
   return boundaryFrame([&] {
     LoggerNode& node = loggerOf(logger);
-    node.setOutputFilename(filenameArgument(filename, filenameLength), recursive);
+    node.setOutputFile(filenameArgument(filename, filenameLength), std::nullopt, recursive);
     return QX_LOG_RESULT_OK;
   });
 }
 
 QX_LOG_API int QX_LOG_Logger_SetRotatingOutputFilename(QX_LOG_Logger* logger, const char* filename,
-                                                       size_t filenameLength, uint64_t maxSize,
-                                                       uint64_t maxFiles, bool rotateOnOpen, bool recursive) {
+                                                       size_t filenameLength, uint64_t maxSize, uint64_t maxFiles,
+                                                       bool rotateOnOpen, bool recursive) {
   return boundaryFrame([&] {
     LoggerNode& node = loggerOf(logger);
-    node.setRotatingOutputFilename(filenameArgument(filename, filenameLength), maxSize, maxFiles, rotateOnOpen,
-                                   recursive);
+    node.setOutputFile(filenameArgument(filename, filenameLength), Rotation{maxSize, maxFiles, rotateOnOpen},
+                       recursive);
     return QX_LOG_RESULT_OK;
   });
 }
 
 QX_LOG_API int QX_LOG_Logger_ClearOutputFilename(QX_LOG_Logger* logger, bool recursive) {
   return boundaryFrame([&] {
-    loggerOf(logger).clearOutputFilename(recursive);
+    loggerOf(logger).clearOutputFile(recursive);
     return QX_LOG_RESULT_OK;
   });
 }
@@ -92,26 +96,25 @@ QX_LOG_API int QX_LOG_Logger_SetImportantOutputFilename(QX_LOG_Logger* logger, c
                                                         size_t filenameLength, bool recursive) {
   return boundaryFrame([&] {
     LoggerNode& node = loggerOf(logger);
-    node.setImportantOutputFilename(filenameArgument(filename, filenameLength), recursive);
+    node.setImportantFile(filenameArgument(filename, filenameLength), std::nullopt, recursive);
     return QX_LOG_RESULT_OK;
   });
 }
 
 QX_LOG_API int QX_LOG_Logger_SetImportantRotatingOutputFilename(QX_LOG_Logger* logger, const char* filename,
                                                                 size_t filenameLength, uint64_t maxSize,
-                                                                uint64_t maxFiles, bool rotateOnOpen,
-                                                                bool recursive) {
+                                                                uint64_t maxFiles, bool rotateOnOpen, bool recursive) {
   return boundaryFrame([&] {
     LoggerNode& node = loggerOf(logger);
-    node.setImportantRotatingOutputFilename(filenameArgument(filename, filenameLength), maxSize, maxFiles,
-                                            rotateOnOpen, recursive);
+    node.setImportantFile(filenameArgument(filename, filenameLength), Rotation{maxSize, maxFiles, rotateOnOpen},
+                          recursive);
     return QX_LOG_RESULT_OK;
   });
 }
 
 QX_LOG_API int QX_LOG_Logger_ClearImportantOutputFilename(QX_LOG_Logger* logger, bool recursive) {
   return boundaryFrame([&] {
-    loggerOf(logger).clearImportantOutputFilename(recursive);
+    loggerOf(logger).clearImportantFile(recursive);
     return QX_LOG_RESULT_OK;
   });
 }

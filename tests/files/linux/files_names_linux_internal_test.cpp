@@ -24,6 +24,7 @@
 #include "support/TempDir.h"
 
 using namespace QuorvixLog::Files;
+using QuorvixLog::Rotation;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -103,7 +104,7 @@ TEST(LogFileNames, AFileThatCannotBeOpenedAgainIsRetriedAndLosesNothing) {
 TEST(LogFileNames, ARotationThatCannotReopenKeepsItsLinesUntilItCan) {
   qxtest::TempDir dir;
   const fs::path path = dir.path() / "logs" / "app.log";
-  LogFile file("logs/app.log", path, RotationPolicy{20, 2, false}, nullptr);
+  LogFile file("logs/app.log", path, Rotation{20, 2, false}, nullptr);
   file.append("first line\r\n", true);
   fs::rename(dir.path() / "logs", dir.path() / "moved");
   std::ofstream(dir.path() / "logs") << "a file where the folder was";

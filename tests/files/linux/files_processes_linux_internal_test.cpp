@@ -118,7 +118,7 @@ TEST(LogFileProcesses, ADeathRightAfterLoggingKeepsEverythingUpToTheLastWarning)
       ::setrlimit(RLIMIT_CORE, &noCore);
       ::signal(signal, SIG_DFL);
       const auto node = getOrCreateLogger("crash");
-      node->setOutputFilename(path, false);
+      node->setOutputFile(path, std::nullopt, false);
       for (int i = 0; i < 1000; ++i) node->logMessage(Level::Info, "info " + std::to_string(i));
       node->logMessage(Level::Error, "the error");
       for (int i = 0; i < 5; ++i) node->logMessage(Level::Info, "after " + std::to_string(i));
@@ -178,7 +178,7 @@ TEST(LogFileProcesses, AForkedChildNeverWritesTheParentsLines) {
   qxtest::TempDir dir;
   const std::string path = dir.file("fork.log");
   const auto node = getOrCreateLogger("forking");
-  node->setOutputFilename(path, false);
+  node->setOutputFile(path, std::nullopt, false);
   for (int i = 0; i < 10; ++i) node->logMessage(Level::Info, "parent " + std::to_string(i));
   const pid_t child = forkChild([&] {
     node->logMessage(childFlusherUsable ? Level::Info : Level::Warning, "child");
@@ -205,8 +205,8 @@ TEST(LogFileProcesses, ChildrenForkedWhileOthersLogCanLogAndExit) {
   const std::string path = dir.file("busy.log");
   const auto busy = getOrCreateLogger("busy");
   const auto quiet = getOrCreateLogger("quiet");
-  busy->setOutputFilename(path, false);
-  quiet->setOutputFilename(path, false);
+  busy->setOutputFile(path, std::nullopt, false);
+  quiet->setOutputFile(path, std::nullopt, false);
   std::atomic<bool> stop{false};
   std::vector<std::thread> threads;
   for (int t = 0; t < 2; ++t)

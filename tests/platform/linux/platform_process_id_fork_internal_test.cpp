@@ -9,7 +9,7 @@
 #include <spdlog/details/log_msg.h>
 #include <spdlog/formatter.h>
 
-#include "tree/LineFormatter.h"
+#include "outputs/format/LineFormatter.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "files/LogFile.h"
-#include "tree/CallbackSink.h"
+#include "outputs/callback/CallbackSink.h"
 #include "support/TempDir.h"
 #include "tree/LogLines.h"
 #include "tree/LoggerNode.h"
@@ -31,10 +31,10 @@ TEST(FileFaultsLinux, WritesThatFailAreReportedAndLoggingGoesOn) {
   const auto node = getOrCreateLogger("full");
   const auto other = getOrCreateLogger("other");
   node->setMessageCallback([&before](const LogEntry& entry) { before.push_back(entry.message); }, false);
-  node->setOutputFilename("/dev/full", false);
+  node->setOutputFile("/dev/full", std::nullopt, false);
   node->addSink(std::make_shared<CallbackSink>(
       [&after](const LogEntry& entry) { after.push_back(entry.message); }));
-  other->setOutputFilename(dir.file("other.log"), false);
+  other->setOutputFile(dir.file("other.log"), std::nullopt, false);
 
   ::testing::internal::CaptureStderr();
   const std::string big(1000, 'x');
@@ -58,7 +58,7 @@ TEST(FileFaultsLinux, WritesThatFailAreReportedAndLoggingGoesOn) {
 
 TEST(FileFaultsLinux, FailedFlushOfAMetaRecordIsReported) {
   const auto node = getOrCreateLogger("full");
-  node->setOutputFilename("/dev/full", false);
+  node->setOutputFile("/dev/full", std::nullopt, false);
   ::testing::internal::CaptureStderr();
   node->logMessage(Level::Meta, "short");
   EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("[/full] {Failed flush to file /dev/full"));
@@ -73,8 +73,8 @@ TEST(FileFaultsLinux, RemovedLogDirectoryComesBackAtTheNextWriteOut) {
   const std::string rotating = dir.file("logs/rot.log");
   const auto a = getOrCreateLogger("a");
   const auto b = getOrCreateLogger("b");
-  a->setOutputFilename(plain, false);
-  b->setRotatingOutputFilename(rotating, 150, 2, false, false);
+  a->setOutputFile(plain, std::nullopt, false);
+  b->setOutputFile(rotating, Rotation{150, 2, false}, false);
   a->logMessage(Level::Meta, "before");
   b->logMessage(Level::Meta, "rot before");
   std::filesystem::remove_all(dir.file("logs"));

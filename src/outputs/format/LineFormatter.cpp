@@ -1,4 +1,4 @@
-#include "tree/LineFormatter.h"
+#include "outputs/format/LineFormatter.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,8 +8,8 @@
 #include <spdlog/details/os.h>
 
 #include "common/LogLevels.h"
+#include "common/SpdlogLevel.h"
 #include "platform/Ids.h"
-#include "tree/SpdlogLevel.h"
 
 namespace QuorvixLog {
 namespace {
@@ -82,8 +82,8 @@ void LineFormatter::format(const spdlog::details::log_msg& msg, spdlog::memory_b
 
   const std::string_view level = printedLevelName(static_cast<LogLevel>(msg.level));
   const std::size_t start = dest.size();
-  const std::size_t room = sizeof "[] [.] [:] [] \r\n" + level.size() + dateTimeSize_ + decimalRoom +
-                           processIdSize_ + decimalRoom + msg.logger_name.size() + msg.payload.size();
+  const std::size_t room = sizeof "[] [.] [:] [] \r\n" + level.size() + dateTimeSize_ + decimalRoom + processIdSize_ +
+                           decimalRoom + msg.logger_name.size() + msg.payload.size();
   dest.resize(start + room);
   char* out = dest.data() + start;
   out = putLiteral(out, "[");

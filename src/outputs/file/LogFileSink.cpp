@@ -1,19 +1,22 @@
-#include "files/LogFileSink.h"
+#include "outputs/file/LogFileSink.h"
+
+#include <string_view>
+#include <utility>
 
 #include "files/OpenFiles.h"
-#include "files/SharedLogFiles.h"
 
 #include "common/LogLevels.h"
+#include "files/Flusher.h"
 
-namespace QuorvixLog::Files {
+namespace QuorvixLog {
 
-LogFileSink::LogFileSink(std::string_view name, const std::optional<RotationPolicy>& rotation, HeaderSource header)
-    : file_(sharedLogFile(name, rotation, header)), headerUser_(header != nullptr) {
-  registerSinkLock(mutex_);
+LogFileSink::LogFileSink(std::shared_ptr<Files::LogFile> file, Files::HeaderSource header)
+    : file_(std::move(file)), headerUser_(header != nullptr) {
+  Files::registerSinkLock(mutex_);
 }
 
 LogFileSink::~LogFileSink() {
-  unregisterSinkLock(mutex_);
+  Files::unregisterSinkLock(mutex_);
   if (headerUser_) file_->removeHeaderUser();
 }
 
@@ -25,4 +28,4 @@ void LogFileSink::sink_it_(const spdlog::details::log_msg& message) {
 
 void LogFileSink::flush_() { file_->flush(); }
 
-}  // namespace QuorvixLog::Files
+}  // namespace QuorvixLog

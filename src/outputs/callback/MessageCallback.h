@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "tree/LogEntry.h"
+#include "outputs/callback/LogEntry.h"
 
 namespace QuorvixLog {
 

@@ -8,31 +8,28 @@
 
 #include <spdlog/sinks/base_sink.h>
 
-#include <optional>
-#include <string_view>
-
 #include "files/LogFile.h"
-#include "files/RotationPolicy.h"
 
-namespace QuorvixLog::Files {
+namespace QuorvixLog {
 
 class LogFileSink final : public spdlog::sinks::base_sink<std::mutex> {
  public:
-  // Writes through the process's one writer of the named file
-  // (sharedLogFile). With a header source, the sink is one of the file's
-  // header users: the header is written now and after every later open.
-  LogFileSink(std::string_view name, const std::optional<RotationPolicy>& rotation, HeaderSource header);
+  // Writes through the given writer of the file. With a header source, the
+  // sink is one of the file's header users: the header was written when the
+  // writer was made or is written now, and after every later open, while the
+  // sink lives.
+  LogFileSink(std::shared_ptr<Files::LogFile> file, Files::HeaderSource header);
   ~LogFileSink() override;
 
-  const LogFile& file() const noexcept { return *file_; }
+  const Files::LogFile& file() const noexcept { return *file_; }
 
  protected:
   void sink_it_(const spdlog::details::log_msg& message) override;
   void flush_() override;
 
  private:
-  std::shared_ptr<LogFile> file_;
+  std::shared_ptr<Files::LogFile> file_;
   bool headerUser_;
 };
 
-}  // namespace QuorvixLog::Files
+}  // namespace QuorvixLog

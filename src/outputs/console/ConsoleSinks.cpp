@@ -1,10 +1,10 @@
-#include "tree/ConsoleSinks.h"
+#include "outputs/console/ConsoleSinks.h"
 
 #include <spdlog/sinks/sink.h>
 
 #include "common/Lasting.h"
+#include "common/SpdlogLevel.h"
 #include "platform/Console.h"
-#include "tree/SpdlogLevel.h"
 
 namespace QuorvixLog {
 namespace {

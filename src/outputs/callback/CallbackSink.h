@@ -11,7 +11,7 @@
 
 #include <spdlog/sinks/base_sink.h>
 
-#include "tree/LogEntry.h"
+#include "outputs/callback/LogEntry.h"
 
 namespace QuorvixLog {
 
