@@ -18,6 +18,7 @@ if [ "${1:-all}" = all ]; then
     abigail-tools                   # the ABI check
     python3                         # the include-graph check
     python3-pytest lnav             # the Python package and lnav format tests
+    dpkg-dev                        # the Debian packages (dpkg-shlibdeps, dpkg-architecture)
   )
 fi
 

@@ -3,18 +3,22 @@
 # Linux normal, ASan+UBSan and TSan builds, the Windows DLL under Wine,
 # and a bounded fuzz run of the option parser; after the normal build, the
 # exported interface is compared with the committed ABI baseline, and the
-# Python package and the lnav format are tested against that library.
+# Python package and the lnav format are tested against that library; the
+# Debian packages are made and the README's examples built against them.
 #
 # A stage whose tools are missing fails; none is left out quietly. Outside CI
 # a machine without, say, Wine may leave stages out by name:
 #   QX_SKIP_STAGES="windows fuzz" scripts/test.sh
-# (names: deps normal abi python address thread windows fuzz). Those are reported as
+# (names: deps normal abi python packages address thread windows fuzz). Those are reported as
 # skipped, and the run then does not claim that all stages passed. In CI
 # (CI=true) every stage runs: QX_SKIP_STAGES is refused.
+#
+# QX_JOBS=<n> sets the number of compile and test jobs for every stage
+# (default: the cores; the Windows and fuzz stages at most 4).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-names=" deps normal abi python address thread windows fuzz "
+names=" deps normal abi python packages address thread windows fuzz "
 skip=" ${QX_SKIP_STAGES:-} "
 skip=${skip//,/ }
 if [ "${CI:-}" = true ] && [ -n "${QX_SKIP_STAGES:-}" ]; then
@@ -43,6 +47,7 @@ stage deps "$here/install-deps.sh" all
 stage normal "$here/stages/linux.sh" normal
 stage abi "$here/stages/abi.sh"
 stage python "$here/stages/python.sh"
+stage packages "$here/stages/packages.sh"
 stage address "$here/stages/linux.sh" address
 stage thread "$here/stages/linux.sh" thread
 stage windows "$here/stages/windows.sh"

@@ -10,11 +10,13 @@ build=$root/build/linux-normal
 baseline=$root/abi/libQuorvixLog.abi
 . "$root/scripts/stages/require.sh"
 require abi abigail-tools abidw abidiff
+. "$root/scripts/jobs.sh"
+jobs=$(qx_jobs)
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_SANITIZE= >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)" --target QuorvixLog
+cmake --build "$build" -j "$jobs" --target QuorvixLog
 library=$(readlink -f "$build/lib/libQuorvixLog.so")
 
 # Only the exported functions and the types of the public header count. The

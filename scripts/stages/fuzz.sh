@@ -9,12 +9,14 @@ build=$root/build/fuzz
 seconds=${QX_FUZZ_SECONDS:-60}
 . "$root/scripts/stages/require.sh"
 require fuzz clang clang clang++
+. "$root/scripts/jobs.sh"
+jobs=$(qx_jobs 4)
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DQX_SANITIZE=address -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
   -DQX_BUILD_FUZZ=ON -DQX_BUILD_TESTS=OFF -DQX_BUILD_EXAMPLES=OFF -DQX_BUILD_TOOLS=OFF >/dev/null
-cmake --build "$build" -j 4 --target option_parser_fuzz
+cmake --build "$build" -j "$jobs" --target option_parser_fuzz
 
 # The seeds stay untouched; what the fuzzer learns goes into a working corpus.
 # Option lines may name files, so the fuzzer runs in an empty scratch folder.

@@ -7,7 +7,8 @@ build=$root/build/linux-$kind
 . "$root/scripts/stages/require.sh"
 require "$kind" cmake cmake ctest
 require "$kind" python3 python3
-jobs=$(nproc)
+. "$root/scripts/jobs.sh"
+jobs=$(qx_jobs)
 
 # The normal build keeps full debug information: the ABI check reads the
 # exported functions' types from it. The sanitizer builds need only line

@@ -8,13 +8,15 @@ build=$root/build/linux-normal
 require python python3-pytest /usr/bin/python3
 require_module python python3-pytest /usr/bin/python3 pytest
 require python lnav lnav
+. "$root/scripts/jobs.sh"
+jobs=$(qx_jobs)
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_SANITIZE= \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" >/dev/null
 fi
 # All of it: the tests install the build into a temporary prefix.
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$jobs"
 
 # Debian's interpreter, which has pytest; a hang (a callback deadlock) fails
 # the stage instead of stopping it.

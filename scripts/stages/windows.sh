@@ -5,14 +5,16 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$root/build/windows
-jobs=$(nproc)
-[ "$jobs" -gt 4 ] && jobs=4
 wine_run=$root/scripts/wine-run.sh
 wine_dir=$build/wine
 . "$root/scripts/stages/require.sh"
 require windows g++-mingw-w64-x86-64-posix x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-g++-posix
 require windows binutils-mingw-w64-x86-64 x86_64-w64-mingw32-objdump x86_64-w64-mingw32-windres
 require windows wine64 /usr/lib/wine/wine64 /usr/lib/wine/wineserver
+# At most 4 jobs unless QX_JOBS says otherwise: every MinGW compile of the
+# header-only spdlog and GoogleTest takes much memory.
+. "$root/scripts/jobs.sh"
+jobs=$(qx_jobs 4)
 
 export WINEDEBUG=-all
 

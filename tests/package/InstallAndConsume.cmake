@@ -8,6 +8,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/RunCommand.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+run(${CMAKE_COMMAND} -DTARGETS_FILE=${prefix}/${LIBDIR}/cmake/QuorvixLog/QuorvixLogTargets.cmake
+  -P ${CMAKE_CURRENT_LIST_DIR}/CheckIncludeDirectories.cmake)
 
 # CMake: find_package(QuorvixLog) and the imported target.
 run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/cmake -DCMAKE_PREFIX_PATH=${prefix}

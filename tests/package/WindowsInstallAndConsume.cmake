@@ -4,6 +4,8 @@ cmake_minimum_required(VERSION 3.16)
 # linked through either import library. Each client runs under Wine.
 #   -DBUILD_DIR -DWORK_DIR -DCONSUMER_DIR -DTOOLCHAIN -DC_COMPILER -DOBJDUMP
 #   -DEMULATOR (a list: the program and its arguments)
+#   -DVERSION_TEST (package_version_resource_test.exe)
+#   -DTOOL -DBUILT_TOOL (quorvixlog-check.exe's file name and built file, when it is built)
 
 include(${CMAKE_CURRENT_LIST_DIR}/RunCommand.cmake)
 
@@ -17,15 +19,50 @@ foreach(file bin/QuorvixLog.dll bin/QuorvixLog.dll.debug lib/libQuorvixLog.dll.a
   endif()
 endforeach()
 
-# The installed DLL links to its debug information instead of carrying it.
-run(${OBJDUMP} -h ${prefix}/bin/QuorvixLog.dll)
-if(output MATCHES "\\.debug_info" OR NOT output MATCHES "\\.gnu_debuglink")
-  message(FATAL_ERROR "the installed DLL is not stripped with a debug link:\n${output}")
+# The installed DLL and tool link to their debug information instead of
+# carrying it, and keep their version resource.
+set(binaries QuorvixLog.dll)
+if(TOOL)
+  list(APPEND binaries ${TOOL})
 endif()
-run(${OBJDUMP} -h ${prefix}/bin/QuorvixLog.dll.debug)
-if(NOT output MATCHES "\\.debug_info")
-  message(FATAL_ERROR "QuorvixLog.dll.debug holds no debug information")
+foreach(binary ${binaries})
+  foreach(file bin/${binary} bin/${binary}.debug)
+    if(NOT EXISTS ${prefix}/${file})
+      message(FATAL_ERROR "${file} was not installed")
+    endif()
+  endforeach()
+  run(${OBJDUMP} -h ${prefix}/bin/${binary})
+  if(output MATCHES "\\.debug_" OR NOT output MATCHES "\\.gnu_debuglink" OR NOT output MATCHES "\\.rsrc")
+    message(FATAL_ERROR "the installed ${binary} is not stripped with a debug link and a version resource:\n${output}")
+  endif()
+  run(${OBJDUMP} -h ${prefix}/bin/${binary}.debug)
+  if(NOT output MATCHES "\\.debug_info")
+    message(FATAL_ERROR "${binary}.debug holds no debug information")
+  endif()
+endforeach()
+if(TOOL)
+  # Its debug information is more than half of the built tool (about 4 MB).
+  file(SIZE ${BUILT_TOOL} built_size)
+  file(SIZE ${prefix}/bin/${TOOL} size)
+  math(EXPR limit "${built_size} / 2")
+  if(size GREATER limit)
+    message(FATAL_ERROR "the installed ${TOOL} has ${size} bytes, the built one ${built_size}: not stripped?")
+  endif()
+  # The installed tool still runs.
+  run(${EMULATOR} ${prefix}/bin/${TOOL} --no-auto-file -e "log-level warning")
 endif()
+
+# The version resources of the installed, stripped files, read through the
+# Windows API by the test program placed beside them.
+file(MAKE_DIRECTORY ${WORK_DIR}/version)
+file(GLOB installed_binaries ${prefix}/bin/*.dll ${prefix}/bin/*.exe)
+file(COPY ${installed_binaries} ${VERSION_TEST} DESTINATION ${WORK_DIR}/version)
+get_filename_component(version_test ${VERSION_TEST} NAME)
+run(${EMULATOR} ${WORK_DIR}/version/${version_test})
+
+# The exported target names the installed include folder once.
+run(${CMAKE_COMMAND} -DTARGETS_FILE=${prefix}/lib/cmake/QuorvixLog/QuorvixLogTargets.cmake
+  -P ${CMAKE_CURRENT_LIST_DIR}/CheckIncludeDirectories.cmake)
 
 # The program, beside the installed DLL, prints "warning".
 function(expect_warning program)
