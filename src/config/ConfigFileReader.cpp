@@ -5,6 +5,7 @@
 
 #include "common/Exceptions.h"
 #include "common/Limits.h"
+#include "config/ErrorTexts.h"
 #include "config/ExecutableDirectory.h"
 #include "config/OptionParser.h"
 #include "config/ParseListener.h"
@@ -25,12 +26,12 @@ std::string readContents(const std::filesystem::path& path, std::string_view nam
   std::string contents;
   switch (Platform::readWholeFile(path, contents, maxConfigFileSize)) {
     case Platform::ReadResult::TooLarge:
-      failConfigFile("Log configuration file \"", name,
-                     ("\" is larger than the limit of " + std::to_string(maxConfigFileSize) + " bytes").c_str());
+      failConfigFile(ConfigErrorText::fileTooLargeBefore, name,
+                     (ConfigErrorText::fileTooLargeAfter + std::to_string(maxConfigFileSize) + " bytes").c_str());
     case Platform::ReadResult::OpenFailed:
-      failConfigFile("Failed to open log configuration file \"", name, "\"");
+      failConfigFile(ConfigErrorText::openFailedBefore, name, ConfigErrorText::fileNameAfter);
     case Platform::ReadResult::ReadFailed:
-      failConfigFile("Failed to read log configuration file \"", name, "\"");
+      failConfigFile(ConfigErrorText::readFailedBefore, name, ConfigErrorText::fileNameAfter);
     case Platform::ReadResult::Read:
       break;
   }
@@ -40,15 +41,15 @@ std::string readContents(const std::filesystem::path& path, std::string_view nam
 }  // namespace
 
 void readConfigFile(ConfigurationRun& run, std::string_view name, bool optional) {
-  if (run.filesRead.size() > maxFilesBeforeNext) throw InvalidConfigurationException("Too many configuration files");
+  if (run.filesRead.size() > maxFilesBeforeNext) throw InvalidConfigurationException(ConfigErrorText::tooManyFiles);
   const std::filesystem::path path = Platform::absolutePath(pathOfFileName(name));
   // path's own comparison: element by element, exact characters, runs of
   // separators as one (on Windows "/" and "\" alike).
   if (std::find(run.filesRead.begin(), run.filesRead.end(), path) != run.filesRead.end())
-    throw InvalidConfigurationException("Circular configuration files");
+    throw InvalidConfigurationException(ConfigErrorText::circularFiles);
   if (!Platform::pathExists(path)) {
     if (optional) return;
-    failConfigFile("Log configuration file \"", name, "\" not found");
+    failConfigFile(ConfigErrorText::fileNotFoundBefore, name, ConfigErrorText::fileNotFoundAfter);
   }
   const std::string contents = readContents(path, name);
   run.filesRead.push_back(path);

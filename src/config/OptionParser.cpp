@@ -7,6 +7,7 @@
 #include "common/Exceptions.h"
 #include "config/ArgumentList.h"
 #include "config/ConfigFileReader.h"
+#include "config/ErrorTexts.h"
 #include "config/OptionTable.h"
 #include "config/ParseListener.h"
 #include "config/WholeNumber.h"
@@ -16,15 +17,6 @@ namespace QuorvixLog {
 namespace {
 
 constexpr std::string_view lineTrimCharacters = " \t\r\n";
-
-constexpr const char* levelUsage = " for log-level option. Usage: 'log-level /path/of/logger info'";
-constexpr const char* consoleUsage = " for log-console option. Usage: 'log-console $loggerName [on|off]'";
-constexpr const char* fileUsage =
-    " for log-file option. Usage: 'log-file [$loggerName] $filename [(rotate|rotate-on-open) [$size $count]]'";
-constexpr const char* importantFileUsage =
-    " for log-important-file option. Usage: 'log-important-file [$loggerName] $filename "
-    "[(rotate|rotate-on-open) [$size $count]]'";
-constexpr const char* configFileUsage = " for log-config-file option. Usage: 'log-config-file $filename [optional]'";
 
 constexpr std::uint64_t defaultRotationSize = 1048576;
 constexpr std::uint64_t defaultRotationCount = 5;
@@ -36,7 +28,7 @@ constexpr std::uint64_t defaultRotationCount = 5;
 }
 
 [[noreturn]] void failOnArgument(std::string_view argument, const char* rest) {
-  std::string message("Invalid argument '");
+  std::string message(ConfigErrorText::invalidArgumentBefore);
   message.append(argument).append("'").append(rest);
   throw InvalidConfigurationException(message);
 }
@@ -45,8 +37,8 @@ constexpr std::uint64_t defaultRotationCount = 5;
 template <std::size_t Capacity>
 ArgumentList<Capacity> splitArguments(std::string_view text, const char* usage) {
   ArgumentList<Capacity> arguments(text);
-  if (arguments.tooMany()) failOptionArguments("Too many arguments", usage);
-  if (arguments.size() == 0) failOptionArguments("Too few arguments", usage);
+  if (arguments.tooMany()) failOptionArguments(ConfigErrorText::tooManyArguments, usage);
+  if (arguments.size() == 0) failOptionArguments(ConfigErrorText::tooFewArguments, usage);
   return arguments;
 }
 
@@ -71,26 +63,24 @@ std::string recordPath(const ConfigurationRun& run, std::string_view logger) {
 LoggerOptions& recordOf(ConfigurationRun& run, std::string_view logger) { return run.records[recordPath(run, logger)]; }
 
 void parseLevel(ConfigurationRun& run, std::string_view argumentText) {
-  const auto arguments = splitArguments<2>(argumentText, levelUsage);
+  const auto arguments = splitArguments<2>(argumentText, ConfigErrorText::levelUsage);
   const auto [logger, word] = loggerAndValue(arguments, run.currentName);
   const auto level = levelFromName(word);
   if (!level) {
     if (run.listener != nullptr) run.listener->unknownLevelWord(word);
-    failOnArgument(word,
-                   " for log-level option. Available log levels: off, critical, error, warning, info, debug, trace, "
-                   "verbose, all");
+    failOnArgument(word, ConfigErrorText::availableLevels);
   }
   recordOf(run, logger).level = *level;
 }
 
 void parseConsole(ConfigurationRun& run, std::string_view argumentText) {
-  const auto arguments = splitArguments<2>(argumentText, consoleUsage);
+  const auto arguments = splitArguments<2>(argumentText, ConfigErrorText::consoleUsage);
   const auto [logger, value] = loggerAndValue(arguments, run.currentName);
   bool enabled = false;
   try {
     enabled = parseBoolean(value);
   } catch (const std::invalid_argument&) {
-    failOnArgument(value, consoleUsage);
+    failOnArgument(value, ConfigErrorText::consoleUsage);
   }
   recordOf(run, logger).consoleOutput = enabled;
 }
@@ -105,10 +95,10 @@ struct FileOptionKind {
   std::optional<Rotation> LoggerOptions::*rotation;
 };
 
-constexpr FileOptionKind outputFileKind{Option::File, fileUsage, &LoggerOptions::outputFilename,
+constexpr FileOptionKind outputFileKind{Option::File, ConfigErrorText::fileUsage, &LoggerOptions::outputFilename,
                                         &LoggerOptions::outputRotation};
-constexpr FileOptionKind importantFileKind{Option::ImportantFile, importantFileUsage, &LoggerOptions::importantFilename,
-                                           &LoggerOptions::importantRotation};
+constexpr FileOptionKind importantFileKind{Option::ImportantFile, ConfigErrorText::importantFileUsage,
+                                           &LoggerOptions::importantFilename, &LoggerOptions::importantRotation};
 
 // One file option line, its forms told apart by the number of arguments.
 struct FileOption {
@@ -121,7 +111,7 @@ struct FileOption {
 
 FileOption fileOption(const ArgumentList<5>& a, std::string_view currentName, const char* usage) {
   const auto requireKeyword = [usage](std::string_view word) {
-    if (!isRotationKeyword(word)) failOptionArguments("Invalid arguments", usage);
+    if (!isRotationKeyword(word)) failOptionArguments(ConfigErrorText::invalidArguments, usage);
   };
   switch (a.size()) {
     case 1:
@@ -164,8 +154,9 @@ void parseFileOption(ConfigurationRun& run, std::string_view argumentText, const
 }
 
 void parseConfigFile(ConfigurationRun& run, std::string_view argumentText) {
-  const auto arguments = splitArguments<2>(argumentText, configFileUsage);
-  if (arguments.size() == 2 && arguments[1] != "optional") failOptionArguments("Invalid arguments", configFileUsage);
+  const auto arguments = splitArguments<2>(argumentText, ConfigErrorText::configFileUsage);
+  if (arguments.size() == 2 && arguments[1] != "optional")
+    failOptionArguments(ConfigErrorText::invalidArguments, ConfigErrorText::configFileUsage);
   readConfigFile(run, arguments[0], arguments.size() == 2);
 }
 
@@ -225,7 +216,7 @@ void parseOption(ConfigurationRun& run, std::string_view name, std::string_view 
 bool parseBoolean(std::string_view text) {
   if (text.empty() || text == "true" || text == "on" || text == "1") return true;
   if (text == "false" || text == "off" || text == "0") return false;
-  throw std::invalid_argument("Invalid boolean literal");
+  throw std::invalid_argument(ConfigErrorText::invalidBoolean);
 }
 
 std::string resolveLoggerPath(const ConfigurationRun& run, std::string_view path) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/Exceptions.h"
+#include "config/ErrorTexts.h"
 
 namespace QuorvixLog {
 
@@ -53,14 +54,14 @@ WholeNumberParts splitWholeNumber(std::string_view text, std::string_view option
     ++position;
   }
   if (position == text.size() || !isDigit(text[position])) {
-    std::string message("Invalid arguments for ");
-    message.append(option).append(" option, size and count must be whole numbers");
+    std::string message(ConfigErrorText::notAWholeNumberBefore);
+    message.append(option).append(ConfigErrorText::notAWholeNumberAfter);
     throw InvalidConfigurationException(message);
   }
   std::uint64_t magnitude = 0;
   for (; position < text.size() && isDigit(text[position]); ++position) {
     magnitude = magnitude * 10 + static_cast<std::uint64_t>(text[position] - '0');
-    if (magnitude > maxMagnitude) throw std::out_of_range("stoul argument out of range");
+    if (magnitude > maxMagnitude) throw std::out_of_range(ConfigErrorText::numberOutOfRange);
   }
   parts.value = parts.negative ? (0x100000000u - magnitude) & maxMagnitude : magnitude;
   parts.rest = text.substr(position);

@@ -3,6 +3,7 @@
 
 #include "common/Exceptions.h"
 #include "common/Lasting.h"
+#include "tree/ErrorTexts.h"
 #include "tree/LoggerNode.h"
 #include "tree/NameLimits.h"
 
@@ -14,8 +15,7 @@ constexpr char hierarchySeparator = '/';
 bool namesRoot(std::string_view name) { return name.empty() || name == "/"; }
 
 [[noreturn]] void throwConsecutiveSeparators(std::string_view name) {
-  throw InvalidNameException(
-      fmt::format("The logger name \"{}\" contains consecutive hierarchy separators", name));
+  throw InvalidNameException(fmt::format(TreeErrorText::consecutiveSeparators, name));
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ LoggerNode::Ptr findLogger(std::string_view name) {
 }
 
 LoggerNode::Ptr createLogger(std::string_view name) {
-  if (namesRoot(name)) throw NameCollisionException("Cannot create duplicate root logger");
+  if (namesRoot(name)) throw NameCollisionException(TreeErrorText::duplicateRoot);
   checkNameLimits(name);
   const std::vector<std::string> components = splitLoggerName(name);
   LoggerNode::Ptr node = getRootLogger();
@@ -59,7 +59,7 @@ LoggerNode::Ptr createLogger(std::string_view name) {
     node = node->getOrCreateSubLogger(components[i]);
   }
   if (components.back().empty()) {
-    throw InvalidNameException(fmt::format("The logger name \"{}\" ends with a hierarchy separator", name));
+    throw InvalidNameException(fmt::format(TreeErrorText::trailingSeparator, name));
   }
   return node->createSubLogger(components.back());
 }

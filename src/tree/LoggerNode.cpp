@@ -6,6 +6,7 @@
 #include "common/Exceptions.h"
 #include "common/Limits.h"
 #include "common/SpdlogLevel.h"
+#include "tree/ErrorTexts.h"
 #include "tree/NameLimits.h"
 #include "tree/NodeSinks.h"
 #include "tree/TreeHooks.h"
@@ -90,8 +91,7 @@ LoggerNode::Ptr LoggerNode::createSubLogger(std::string_view component) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto& entry = children_[std::string(component)];
   if (const Ptr living = entry.lock()) {
-    throw NameCollisionException(
-        fmt::format("A logger with the name \"{}\" already exists", living->fullyQualifiedName()));
+    throw NameCollisionException(fmt::format(TreeErrorText::nameTaken, living->fullyQualifiedName()));
   }
   return makeChild(entry, component);
 }

@@ -6,6 +6,7 @@
 
 #include "common/Exceptions.h"
 #include "common/Limits.h"
+#include "tree/ErrorTexts.h"
 
 namespace QuorvixLog {
 namespace {
@@ -16,13 +17,11 @@ std::string startOfName(std::string_view name) { return std::string(name.substr(
 }  // namespace
 
 void throwNameTooLong(std::string_view name) {
-  throw InvalidNameException(fmt::format("The logger name \"{}\" is longer than the limit of {} bytes",
-                                         startOfName(name), maxNameLength));
+  throw InvalidNameException(fmt::format(TreeErrorText::nameTooLong, startOfName(name), maxNameLength));
 }
 
 void throwNameTooDeep(std::string_view name) {
-  throw InvalidNameException(fmt::format("The logger name \"{}\" has more than the limit of {} components",
-                                         startOfName(name), maxNameDepth));
+  throw InvalidNameException(fmt::format(TreeErrorText::nameTooDeep, startOfName(name), maxNameDepth));
 }
 
 // The fully qualified form has a separator before each component and no
