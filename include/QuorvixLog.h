@@ -362,7 +362,7 @@ QX_LOG_API int QX_LOG_Logger_ClearConsoleOutputEnabled(QX_LOG_Logger* logger, bo
  *  the stored metadata. Lines arrive whole, also from several processes;
  *  warnings and worse are in the file when the call returns, other lines
  *  within about a second (docs/files.md). The name is used as given: only the
- *  option language expands a leading "{EXE_DIR}/" (our extension, also for
+ *  option language expands a leading "{EXE_DIR}/" (an extension to interface 2.8.1, also for
  *  log-important-file). */
 QX_LOG_API int QX_LOG_Logger_SetOutputFilename(QX_LOG_Logger* logger, const char* filename,
                                                size_t filenameLength, bool recursive);

@@ -25,7 +25,7 @@ struct LoggerOptions {
   std::optional<Rotation> outputRotation;
   // No option fills this one; it is merged and applied like the others.
   std::optional<MessageCallback> messageCallback;
-  // log-important-file, our option.
+  // log-important-file, an extension to interface 2.8.1.
   std::optional<std::string> importantFilename;  // exactly as written
   std::optional<Rotation> importantRotation;
 };

@@ -1,5 +1,5 @@
 // The directory that "{EXE_DIR}/" at the start of a file name stands for, in
-// configuration file names and (our extension) in the log file names of the
+// configuration file names and (an extension to interface 2.8.1) in the log file names of the
 // option language.
 #pragma once
 

@@ -3,14 +3,10 @@
 // memory longer.
 //
 // It starts with the first buffered line (never from a static constructor)
-// and is stopped and joined by stopFlusher: at the last QX_LOG_Deinit and
-// at unload, before the library's process-wide state is released. At process
-// exit it is left running over state that nothing destroys (the exit hook
-// writes out every file). On Windows the flusher keeps the DLL loaded while
-// it runs (a client that unloads without QX_LOG_Deinit leaves the DLL in
-// memory until the process ends), so its thread never runs unloaded code.
-// A forked child gives up the parent's flusher and starts its own with its
-// first line. Its lock, workerMutex, comes first in the lock order of
+// and is stopped and joined by stopFlusher (at the last QX_LOG_Deinit and at
+// unload); at exit it is left running; on Windows it keeps the DLL loaded
+// while it runs; a forked child gives up the parent's flusher and starts its
+// own with its first line. Why: docs/architecture.md, "Exit and unload". Its lock, workerMutex, comes first in the lock order of
 // OpenFiles.h.
 #pragma once
 

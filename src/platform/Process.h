@@ -7,19 +7,10 @@
 
 namespace QuorvixLog::Platform {
 
-// The two ways the library's life ends, told apart by the platform: the
-// process exits (exit handlers, other libraries' destructors and threads that
-// are still logging may call in until it is gone), or the library is unloaded
-// while the process goes on (no client call can outlive that).
-//
-// Linux: an exit handler registered when the library's first process-wide
-// object is made (watchProcessExit) runs at exit before the destructor
-// functions of any loaded object, while at an unload the runtime runs the
-// library's destructor functions before its exit handlers; whichever comes
-// first decides. Windows: DllMain's process detach, whose reserved argument
-// is null for FreeLibrary; at process end, when the other threads were
-// killed wherever they were, DllMain calls only the handler that waits for no
-// lock (atProcessKilled).
+// The ways the library's life ends (process exit, unload, and on Windows the
+// end of a process whose other threads were killed), told apart here and
+// handed to the handlers below. How each is told apart and what each does:
+// docs/architecture.md, "Exit and unload".
 
 struct ProcessEndHandlers {
   // At process exit, once: flush what must reach the disk; destroy nothing.

@@ -425,7 +425,7 @@ TEST(Callbacks, MessageCallbackCallableIsDestroyedExactlyOnce) {
     Logger logger = Logger::create("cb");
     Logger child = logger.createSubLogger("child");
     logger.setMessageCallback([first](const qxlog::Record& r) { store(*first, r); });
-    EXPECT_EQ(first.use_count(), 2);  // ours and the library's copy
+    EXPECT_EQ(first.use_count(), 2);  // this test's copy and the library's
     child.info("from the child");
     ASSERT_EQ(first->messages(), std::vector<std::string>{"from the child"});
     EXPECT_EQ(first->records[0].logger, "/cb/child");

@@ -29,7 +29,7 @@ const char* const usageText =
     "argument with a 'log-config-file FILE' line for each file would. Then, as\n"
     "at initialisation, the automatic file {EXE_DIR}/QuorvixLog.cfg is read if\n"
     "it exists, unless the run says 'log-auto-config-file off'. {EXE_DIR}/ at the\n"
-    "start of a log file name (our extension) also stands for that folder.\n"
+    "start of a log file name (an extension) also stands for that folder.\n"
     "\n"
     "Exit status: 0 when the run parses and applies (warnings allowed); the\n"
     "library's result code of its first error (5 for an invalid configuration,\n"

@@ -19,7 +19,7 @@ std::string levelText(LogLevel level) {
   return name ? std::string(*name) : std::to_string(level);
 }
 
-// A file setting; a "{EXE_DIR}/" name (ours) with the name it stands for.
+// A file setting; a "{EXE_DIR}/" name with the name it stands for.
 void printFile(std::ostream& out, const char* label, const std::optional<std::string>& filename,
                const std::optional<Rotation>& rotation) {
   if (!filename) {
