@@ -368,8 +368,9 @@ QX_LOG_API int QX_LOG_Logger_SetOutputFilename(QX_LOG_Logger* logger, const char
                                                size_t filenameLength, bool recursive);
 /** As QX_LOG_Logger_SetOutputFilename with a size-rotating file: before a line
  *  would take it past maxSize bytes it becomes base.1.ext, base.1.ext becomes
- *  base.2.ext and so on up to maxFiles. rotateOnOpen rotates a non-empty file
- *  at once. maxSize 0 and maxFiles above 200000 are refused. A file already in
+ *  base.2.ext and so on up to base.<maxFiles>.ext: maxFiles backups are kept
+ *  besides the current file (0 keeps none: the file begins afresh in place).
+ *  rotateOnOpen rotates a non-empty file at once. maxSize 0 and maxFiles above 200000 are refused. A file already in
  *  use keeps the rotation it was opened with. */
 QX_LOG_API int QX_LOG_Logger_SetRotatingOutputFilename(QX_LOG_Logger* logger, const char* filename,
                                                        size_t filenameLength, uint64_t maxSize,

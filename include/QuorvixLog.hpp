@@ -111,7 +111,8 @@ enum class Recursive : bool { No = false, Yes = true };
 enum class Optional : bool { No = false, Yes = true };
 
 /** Rotation of an output file: before a line would take the file past
- *  maxSize bytes it is renamed to base.1.ext and so on, keeping maxFiles. */
+ *  maxSize bytes it is renamed to base.1.ext and so on, keeping maxFiles
+ *  backups besides the current file. */
 struct Rotation {
   std::uint64_t maxSize = 1048576;
   std::uint64_t maxFiles = 5;
