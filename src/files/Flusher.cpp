@@ -11,6 +11,7 @@
 #include <spdlog/details/periodic_worker.h>
 
 #include "files/OpenFiles.h"
+#include "files/ReleasableState.h"
 #include "platform/Module.h"
 
 namespace QuorvixLog::Files {
@@ -32,14 +33,7 @@ struct FlusherState {
 
 std::atomic<FlusherState*> currentFlusherState{nullptr};
 
-FlusherState& flusherState() {
-  FlusherState* state = currentFlusherState.load(std::memory_order_acquire);
-  if (state != nullptr) return *state;
-  auto fresh = std::make_unique<FlusherState>();
-  if (currentFlusherState.compare_exchange_strong(state, fresh.get(), std::memory_order_acq_rel))
-    return *fresh.release();
-  return *state;
-}
+FlusherState& flusherState() { return stateMadeOnFirstUse(currentFlusherState); }
 
 std::unique_ptr<spdlog::details::periodic_worker> takeWorker(FlusherState& state) {
   std::lock_guard<std::mutex> lock(state.workerMutex);

@@ -8,6 +8,7 @@
 
 #include "files/Flusher.h"
 #include "files/LogFile.h"
+#include "files/ReleasableState.h"
 #include "platform/Process.h"
 
 namespace QuorvixLog::Files {
@@ -25,14 +26,7 @@ struct OpenFilesState {
 
 std::atomic<OpenFilesState*> currentOpenFilesState{nullptr};
 
-OpenFilesState& openFilesState() {
-  OpenFilesState* state = currentOpenFilesState.load(std::memory_order_acquire);
-  if (state != nullptr) return *state;
-  auto fresh = std::make_unique<OpenFilesState>();
-  if (currentOpenFilesState.compare_exchange_strong(state, fresh.get(), std::memory_order_acq_rel))
-    return *fresh.release();
-  return *state;
-}
+OpenFilesState& openFilesState() { return stateMadeOnFirstUse(currentOpenFilesState); }
 
 // Every lock in the documented order (OpenFiles.h), released in reverse.
 void holdEverythingBeforeFork() {
