@@ -19,6 +19,8 @@ constexpr std::string_view lineTrimCharacters = " \t\r\n";
 
 constexpr const char* levelUsage = " for log-level option. Usage: 'log-level /path/of/logger info'";
 constexpr const char* consoleUsage = " for log-console option. Usage: 'log-console $loggerName [on|off]'";
+constexpr const char* consoleColorUsage =
+    " for log-console-color option. Usage: 'log-console-color $loggerName (auto|on|off)'";
 constexpr const char* fileUsage =
     " for log-file option. Usage: 'log-file [$loggerName] $filename [(rotate|rotate-on-open) [$size $count]]'";
 constexpr const char* importantFileUsage =
@@ -86,13 +88,24 @@ void parseLevel(ConfigurationRun& run, std::string_view argumentText) {
 void parseConsole(ConfigurationRun& run, std::string_view argumentText) {
   const auto arguments = splitArguments<2>(argumentText, consoleUsage);
   const auto [logger, value] = loggerAndValue(arguments, run.currentName);
-  bool enabled = false;
-  try {
-    enabled = parseBoolean(value);
-  } catch (const std::invalid_argument&) {
-    failOnArgument(value, consoleUsage);
+  // "split" is ours; the messages keep the interface's usage text.
+  ConsoleOutput output = ConsoleOutput::Split;
+  if (value != "split") {
+    try {
+      output = parseBoolean(value) ? ConsoleOutput::Both : ConsoleOutput::Off;
+    } catch (const std::invalid_argument&) {
+      failOnArgument(value, consoleUsage);
+    }
   }
-  recordOf(run, logger).consoleOutput = enabled;
+  recordOf(run, logger).consoleOutput = output;
+}
+
+void parseConsoleColor(ConfigurationRun& run, std::string_view argumentText) {
+  const auto arguments = splitArguments<2>(argumentText, consoleColorUsage);
+  const auto [logger, value] = loggerAndValue(arguments, run.currentName);
+  const auto color = consoleColorFromWord(value);
+  if (!color) failOnArgument(value, consoleColorUsage);
+  recordOf(run, logger).consoleColor = *color;
 }
 
 bool isRotationKeyword(std::string_view word) { return word == "rotate" || word == "rotate-on-open"; }
@@ -205,6 +218,8 @@ void parseOption(ConfigurationRun& run, std::string_view name, std::string_view 
     parseLevel(run, argumentText);
   } else if (name == Option::Console) {
     parseConsole(run, argumentText);
+  } else if (name == Option::ConsoleColor) {
+    parseConsoleColor(run, argumentText);
   } else if (name == Option::File) {
     parseFileOption(run, argumentText, outputFileKind);
   } else if (name == Option::ImportantFile) {

@@ -22,7 +22,8 @@ std::string describe(const Rotation& r) {
 std::string describe(const LoggerOptions& record) {
   std::string text;
   if (record.level) text += " level=" + std::to_string(*record.level);
-  if (record.consoleOutput) text += " console=" + std::to_string(*record.consoleOutput);
+  if (record.consoleOutput) text += " console=" + std::to_string(static_cast<int>(*record.consoleOutput));
+  if (record.consoleColor) text += " color=" + std::string(consoleColorWord(*record.consoleColor));
   if (record.outputFilename) text += " file=" + *record.outputFilename;
   if (record.outputRotation) text += " rotation=" + describe(*record.outputRotation);
   if (record.importantFilename) text += " important=" + *record.importantFilename;
