@@ -64,6 +64,12 @@ const ParseCase parseCases[] = {
     {"# log-level debug\nlog-levels debug", "/", {}, "/"},
     {"log-console /a on\nlog-console /b 1\nlog-console off\nlog-console /c false", "/x",
      {{"/a", "console=1"}, {"/b", "console=1"}, {"/x", "console=0"}, {"/c", "console=0"}}, "/x"},
+    // split and log-console-color (extensions): values of their own, the same
+    // logger forms; a later line of the run wins.
+    {"log-console /a split\nlog-console split\nlog-console /b on\nlog-console /b split", "/x",
+     {{"/a", "console=2"}, {"/x", "console=2"}, {"/b", "console=2"}}, "/x"},
+    {"log-console-color /a auto\nlog-console-color on\nlog-console-color /b off\nlog-console /b split", "/x",
+     {{"/a", "color=auto"}, {"/x", "color=on"}, {"/b", "console=2 color=off"}}, "/x"},
     {"log-file rotate x.log", "/dev", {{"/dev/rotate", "file=x.log"}}, "/dev"},
     {"log-file x.log rotate", "/dev", {{"/dev", "file=x.log rotation=1048576/5/plain"}}, "/dev"},
     {"log-file x.log", "/", {{"/", "file=x.log"}}, "/"},
@@ -138,6 +144,7 @@ struct ErrorCase {
 
 const std::string levelUsage = "Usage: 'log-level /path/of/logger info'";
 const std::string consoleUsage = "Usage: 'log-console $loggerName [on|off]'";
+const std::string colorUsage = "Usage: 'log-console-color $loggerName (auto|on|off)'";
 const std::string fileUsage = "Usage: 'log-file [$loggerName] $filename [(rotate|rotate-on-open) [$size $count]]'";
 const std::string configFileUsage = "Usage: 'log-config-file $filename [optional]'";
 const std::string levelWords = "Available log levels: off, critical, error, warning, info, debug, trace, verbose, all";
@@ -156,6 +163,14 @@ const ErrorCase errorCases[] = {
     {"log-console /a on off", Kind::Configuration, "Too many arguments for log-console option. " + consoleUsage},
     {"log-console /a yes", Kind::Configuration, "Invalid argument 'yes' for log-console option. " + consoleUsage},
     {"log-console ON", Kind::Configuration, "Invalid argument 'ON' for log-console option. " + consoleUsage},
+    {"log-console /a Split", Kind::Configuration, "Invalid argument 'Split' for log-console option. " + consoleUsage},
+    {"log-console-color", Kind::Configuration, "Too few arguments for log-console-color option. " + colorUsage},
+    {"log-console-color /a on off", Kind::Configuration,
+     "Too many arguments for log-console-color option. " + colorUsage},
+    {"log-console-color /a true", Kind::Configuration,
+     "Invalid argument 'true' for log-console-color option. " + colorUsage},
+    {"log-console-color split", Kind::Configuration,
+     "Invalid argument 'split' for log-console-color option. " + colorUsage},
     {"log-file", Kind::Configuration, "Too few arguments for log-file option. " + fileUsage},
     {"log-file /a x.log sizes", Kind::Configuration, "Invalid arguments for log-file option. " + fileUsage},
     {"log-file x.log Rotate 1 2", Kind::Configuration, "Invalid arguments for log-file option. " + fileUsage},
