@@ -369,6 +369,13 @@ TEST(Settings, LevelsInheritAndClear) {
 
   parent.setConsoleOutput(false, Recursive::Yes);
   parent.clearConsoleOutput();
+  parent.setConsoleOutput(qxlog::ConsoleOutput::Split, Recursive::Yes);
+  parent.setConsoleColor(qxlog::ConsoleColor::Off);
+  parent.clearConsoleColor(Recursive::Yes);
+  // A value outside the enumeration reaches the library, which refuses it.
+  EXPECT_THROW(parent.setConsoleColor(static_cast<qxlog::ConsoleColor>(9)), qxlog::Error);
+  EXPECT_THROW(parent.setConsoleOutput(static_cast<qxlog::ConsoleOutput>(-1)), qxlog::Error);
+  parent.setConsoleOutput(qxlog::ConsoleOutput::Off);
 }
 
 TEST(Settings, OutputFilesImportantFilesAndRotation) {
