@@ -42,8 +42,8 @@ struct SettingOps {
   // A node's console sinks follow its output and its colour: a change of
   // either swaps the sinks of the old pair for those of the new one. Both
   // change under the node's lock, so each reads the other's current value.
-  static void swapConsoleSinks(LoggerNode& node, ConsoleOutput oldOutput, ConsoleColor oldColor,
-                               ConsoleOutput output, ConsoleColor color) {
+  static void swapConsoleSinks(LoggerNode& node, ConsoleOutput oldOutput, ConsoleColor oldColor, ConsoleOutput output,
+                               ConsoleColor color) {
     for (const SinkPtr& sink : consoleSinks(oldOutput, oldColor)) node.sinks_->remove(sink);
     for (const SinkPtr& sink : consoleSinks(output, color)) node.sinks_->addWithLineFormat(sink);
   }
@@ -172,9 +172,8 @@ struct SettingOps {
   // of output is its setting struct above and its entry here. The colour
   // comes before the console output, so that a new child joins the console
   // sinks of its colour at once.
-  using InheritedSettings =
-      SettingList<LogLevelSetting, ConsoleColorSetting, ConsoleSetting, OutputFileSetting, ImportantFileSetting,
-                  MessageCallbackSetting>;
+  using InheritedSettings = SettingList<LogLevelSetting, ConsoleColorSetting, ConsoleSetting, OutputFileSetting,
+                                        ImportantFileSetting, MessageCallbackSetting>;
 };
 
 void LoggerNode::initialiseFromParent() {

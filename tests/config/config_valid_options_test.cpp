@@ -25,9 +25,15 @@ Listing listOptions() {
 // Extensions come after the names of interface 2.8.1, which keep their positions.
 TEST(ValidOptions, ListsTheNamesInTableOrderWithTheirLengths) {
   const Listing listing = listOptions();
-  const std::vector<std::string> expected{"log-auto-config-file", "log-config-file", "log-console",
-                                          "log-enforce-init",     "log-file",        "log-level",
-                                          "log-name",             "log-important-file", "log-console-color"};
+  const std::vector<std::string> expected{"log-auto-config-file",
+                                          "log-config-file",
+                                          "log-console",
+                                          "log-enforce-init",
+                                          "log-file",
+                                          "log-level",
+                                          "log-name",
+                                          "log-important-file",
+                                          "log-console-color"};
   ASSERT_EQ(listing.count, expected.size());
   for (size_t i = 0; i < listing.count; ++i) {
     EXPECT_EQ(std::string(listing.names[i], listing.lengths[i]), expected[i]);

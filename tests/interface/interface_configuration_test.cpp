@@ -138,11 +138,10 @@ TEST_F(Configuration, ConsoleSplitAndColourFromOptionsAndExports) {
     }
     return found;
   };
-  EXPECT_EQ(lines(outText), (std::vector<std::string>{"[\x1b[32mInfo\x1b[0m    ] split info",
-                                                       "[Error   ] both plain"}))
+  EXPECT_EQ(lines(outText), (std::vector<std::string>{"[\x1b[32mInfo\x1b[0m    ] split info", "[Error   ] both plain"}))
       << outText;
-  EXPECT_EQ(lines(errText), (std::vector<std::string>{"[\x1b[1;31mError\x1b[0m   ] split error",
-                                                       "[Error   ] both plain"}))
+  EXPECT_EQ(lines(errText),
+            (std::vector<std::string>{"[\x1b[1;31mError\x1b[0m   ] split error", "[Error   ] both plain"}))
       << errText;
 }
 

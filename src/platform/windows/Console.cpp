@@ -120,7 +120,8 @@ class StandardStreamSink final : public spdlog::sinks::stdout_sink_base<spdlog::
     const auto level = static_cast<LogLevel>(msg.level);
     DWORD mode = 0;
     if (::GetConsoleMode(handle, &mode)) {
-      const bool colored = marked && (color_ == ConsoleColor::On || (color_ == ConsoleColor::Auto && !noColorRequested()));
+      const bool colored =
+          marked && (color_ == ConsoleColor::On || (color_ == ConsoleColor::Auto && !noColorRequested()));
       CONSOLE_SCREEN_BUFFER_INFO info{};
       if (!colored || !::GetConsoleScreenBufferInfo(handle, &info)) {
         writeConsoleText(handle, line);

@@ -24,7 +24,7 @@ using namespace QuorvixLog;
 namespace {
 
 // The documented colours (docs/configuration.md), by level.
-const char* const levelEscapes[] = {"\x1b[90m", "\x1b[34m", "\x1b[36m",      "\x1b[32m",
+const char* const levelEscapes[] = {"\x1b[90m",   "\x1b[34m",   "\x1b[36m",      "\x1b[32m",
                                     "\x1b[1;33m", "\x1b[1;31m", "\x1b[1;37;41m", "\x1b[35m"};
 const char* const levelWords[] = {"Verbose", "Trace", "Debug", "Info", "Warning", "Error", "Critical", "Meta"};
 
@@ -129,8 +129,7 @@ Streams runChild(const ChildSetup& setup) {
 // the library's line, and either no escape at all or exactly the level's
 // colour around the level word.
 std::vector<LogLevel> recordLevels(const std::string& text, bool colored) {
-  static const std::regex line(
-      "\\[([A-Za-z]+) *\\] \\[[0-9T:.-]+\\] \\[[0-9]+:[0-9]+\\] \\[/c\\] record ([0-7])\r\n");
+  static const std::regex line("\\[([A-Za-z]+) *\\] \\[[0-9T:.-]+\\] \\[[0-9]+:[0-9]+\\] \\[/c\\] record ([0-7])\r\n");
   std::vector<LogLevel> levels;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -177,26 +176,56 @@ TEST(ConsoleStreams, EachRecordOnTheRightStreamColouredOnlyWhereItBelongs) {
     bool colored;
   };
   const Case cases[] = {
-      {"split into files", {ConsoleOutput::Split, ConsoleColor::Auto, Target::Files, "xterm", nullptr},
-       belowWarning, fromWarning, false},
+      {"split into files",
+       {ConsoleOutput::Split, ConsoleColor::Auto, Target::Files, "xterm", nullptr},
+       belowWarning,
+       fromWarning,
+       false},
       {"on into files: the interface's doubled warnings",
-       {ConsoleOutput::Both, ConsoleColor::Auto, Target::Files, "xterm", nullptr}, every, fromWarning, false},
-      {"split on terminals", {ConsoleOutput::Split, ConsoleColor::Auto, Target::Terminals, "xterm", nullptr},
-       belowWarning, fromWarning, true},
-      {"on on terminals", {ConsoleOutput::Both, ConsoleColor::Auto, Target::Terminals, "xterm-256color", ""},
-       every, fromWarning, true},
-      {"NO_COLOR on terminals", {ConsoleOutput::Split, ConsoleColor::Auto, Target::Terminals, "xterm", "1"},
-       belowWarning, fromWarning, false},
-      {"TERM dumb", {ConsoleOutput::Split, ConsoleColor::Auto, Target::Terminals, "dumb", nullptr}, belowWarning,
-       fromWarning, false},
-      {"TERM unset", {ConsoleOutput::Split, ConsoleColor::Auto, Target::Terminals, nullptr, nullptr}, belowWarning,
-       fromWarning, false},
-      {"colour off on terminals", {ConsoleOutput::Split, ConsoleColor::Off, Target::Terminals, "xterm", nullptr},
-       belowWarning, fromWarning, false},
-      {"colour on over NO_COLOR", {ConsoleOutput::Split, ConsoleColor::On, Target::Terminals, "dumb", "1"},
-       belowWarning, fromWarning, true},
-      {"colour on into files", {ConsoleOutput::Split, ConsoleColor::On, Target::Files, nullptr, nullptr},
-       belowWarning, fromWarning, true},
+       {ConsoleOutput::Both, ConsoleColor::Auto, Target::Files, "xterm", nullptr},
+       every,
+       fromWarning,
+       false},
+      {"split on terminals",
+       {ConsoleOutput::Split, ConsoleColor::Auto, Target::Terminals, "xterm", nullptr},
+       belowWarning,
+       fromWarning,
+       true},
+      {"on on terminals",
+       {ConsoleOutput::Both, ConsoleColor::Auto, Target::Terminals, "xterm-256color", ""},
+       every,
+       fromWarning,
+       true},
+      {"NO_COLOR on terminals",
+       {ConsoleOutput::Split, ConsoleColor::Auto, Target::Terminals, "xterm", "1"},
+       belowWarning,
+       fromWarning,
+       false},
+      {"TERM dumb",
+       {ConsoleOutput::Split, ConsoleColor::Auto, Target::Terminals, "dumb", nullptr},
+       belowWarning,
+       fromWarning,
+       false},
+      {"TERM unset",
+       {ConsoleOutput::Split, ConsoleColor::Auto, Target::Terminals, nullptr, nullptr},
+       belowWarning,
+       fromWarning,
+       false},
+      {"colour off on terminals",
+       {ConsoleOutput::Split, ConsoleColor::Off, Target::Terminals, "xterm", nullptr},
+       belowWarning,
+       fromWarning,
+       false},
+      {"colour on over NO_COLOR",
+       {ConsoleOutput::Split, ConsoleColor::On, Target::Terminals, "dumb", "1"},
+       belowWarning,
+       fromWarning,
+       true},
+      {"colour on into files",
+       {ConsoleOutput::Split, ConsoleColor::On, Target::Files, nullptr, nullptr},
+       belowWarning,
+       fromWarning,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
