@@ -15,6 +15,7 @@
 #include <spdlog/details/log_msg.h>
 #include <spdlog/sinks/sink.h>
 
+#include "common/SpdlogLevel.h"
 #include "outputs/format/LineFormatter.h"
 #include "platform/Console.h"
 #include "support/TempDir.h"
@@ -32,7 +33,7 @@ const std::wstring wideMessage = L"Gr\u00FC\u00DFe \u2713";
 
 void logInfo(const std::shared_ptr<spdlog::sinks::sink>& sink) {
   sink->set_formatter(makeLineFormatter());
-  sink->log(spdlog::details::log_msg("/n", spdlog::level::info, utf8Message));
+  sink->log(spdlog::details::log_msg("/n", spdlogLevel(Level::Info), utf8Message));
 }
 
 // Standard output goes to handle while it lives, through a descriptor of its own.
@@ -90,14 +91,18 @@ TEST(ConsoleText, RedirectedStreamGetsTheBytesUnchanged) {
 
 // A console screen buffer: the characters read back are the message's, and
 // only the level word carries the level's attributes. Where the process has
-// no console, one is made for the test (Wine gives a headless one).
+// no console, one is made for the test; a console without a screen buffer
+// (Wine's headless one) cannot show the difference, and the case is skipped.
 TEST(ConsoleText, ConsoleGetsUtf16AndColouredLevelWord) {
+  // Fails where the process has a console without a window, as under Wine.
   if (::GetConsoleWindow() == nullptr) ::AllocConsole();
   const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                        nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(console, INVALID_HANDLE_VALUE) << "no console: " << ::GetLastError();
+  DWORD mode = 0;
   CONSOLE_SCREEN_BUFFER_INFO before{};
-  ASSERT_TRUE(::GetConsoleScreenBufferInfo(console, &before));
+  if (console == INVALID_HANDLE_VALUE || !::GetConsoleMode(console, &mode) ||
+      !::GetConsoleScreenBufferInfo(console, &before))
+    GTEST_SKIP() << "no console screen buffer to read back (Wine's headless console has none)";
   // Start on a fresh row, so that the line is read back from its start.
   const COORD start{0, static_cast<SHORT>(before.dwCursorPosition.Y + 1)};
   ASSERT_TRUE(::SetConsoleCursorPosition(console, start));
