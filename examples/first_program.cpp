@@ -6,7 +6,7 @@
 
 int main() {
   try {
-    qxlog::Session session("log-console on\nlog-level /app debug");
+    qxlog::Session session("log-console split\nlog-level /app debug");
 
     qxlog::Logger net = qxlog::Logger::getOrCreate("app/net");
     net.setOutputFile("logs/app.log");

@@ -352,6 +352,44 @@ QX_LOG_API int QX_LOG_Logger_GetLogLevel(QX_LOG_Logger* logger, QX_LOG_LogLevel*
 QX_LOG_API int QX_LOG_Logger_SetConsoleOutputEnabled(QX_LOG_Logger* logger, bool enabled, bool recursive);
 QX_LOG_API int QX_LOG_Logger_ClearConsoleOutputEnabled(QX_LOG_Logger* logger, bool recursive);
 
+/* Console output modes, for QX_LOG_Logger_SetConsoleOutputMode (extension to
+ * interface 2.8.1). */
+/** No console output (as SetConsoleOutputEnabled with false). */
+#define QX_LOG_CONSOLE_OUTPUT_OFF 0
+/** Standard output every record, standard error warnings and worse again (as
+ *  SetConsoleOutputEnabled with true). */
+#define QX_LOG_CONSOLE_OUTPUT_ON 1
+/** Records below warning to standard output, warning and worse to standard
+ *  error only: each record once ("log-console split"). */
+#define QX_LOG_CONSOLE_OUTPUT_SPLIT 2
+
+/** Sets the console output mode, one of QX_LOG_CONSOLE_OUTPUT_*; the debugger
+ *  output on Windows gets every record in both ON and SPLIT. Any other mode
+ *  gives QX_LOG_RESULT_INVALID_ARGUMENT and changes nothing. The same
+ *  inherited setting as SetConsoleOutputEnabled, cleared by
+ *  QX_LOG_Logger_ClearConsoleOutputEnabled. An extension to interface
+ *  2.8.1. */
+QX_LOG_API int QX_LOG_Logger_SetConsoleOutputMode(QX_LOG_Logger* logger, int mode, bool recursive);
+
+/* Console colour choices, for QX_LOG_Logger_SetConsoleColor (extension to
+ * interface 2.8.1). Only the level word of a console line is coloured. */
+/** The default: colour when the stream is a terminal (Linux: isatty and TERM
+ *  neither empty nor "dumb"; Windows: a console) and the environment variable
+ *  NO_COLOR is unset or empty. Never into a file or pipe. */
+#define QX_LOG_CONSOLE_COLOR_AUTO 0
+/** Colour wherever the stream leads, also into files and pipes (as ANSI
+ *  escapes), whatever NO_COLOR says. */
+#define QX_LOG_CONSOLE_COLOR_ON 1
+/** No colour. */
+#define QX_LOG_CONSOLE_COLOR_OFF 2
+
+/** Sets the console colour choice, one of QX_LOG_CONSOLE_COLOR_*, an inherited
+ *  setting ("log-console-color"); any other value gives
+ *  QX_LOG_RESULT_INVALID_ARGUMENT and changes nothing. Clear returns it to
+ *  inheriting (AUTO at the root). Extensions to interface 2.8.1. */
+QX_LOG_API int QX_LOG_Logger_SetConsoleColor(QX_LOG_Logger* logger, int color, bool recursive);
+QX_LOG_API int QX_LOG_Logger_ClearConsoleColor(QX_LOG_Logger* logger, bool recursive);
+
 /** Sets the output file, opened for appending (missing folders are made). An
  *  empty name means "no file", overriding an inherited one. Loggers naming the
  *  same file share it, however they spell it ("logs/a.log", "./logs/a.log").

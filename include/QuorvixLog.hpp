@@ -107,6 +107,23 @@ inline std::optional<std::string_view> levelToString(Level level) noexcept {
  *  descendants, so that the whole subtree takes the new value. */
 enum class Recursive : bool { No = false, Yes = true };
 
+/** Console output (an extension to interface 2.8.1 beside the on/off
+ *  switch): Split writes each record once, below warning to standard output,
+ *  the others to standard error. */
+enum class ConsoleOutput : int {
+  Off = QX_LOG_CONSOLE_OUTPUT_OFF,
+  On = QX_LOG_CONSOLE_OUTPUT_ON,
+  Split = QX_LOG_CONSOLE_OUTPUT_SPLIT
+};
+
+/** The level word's colour on the console (an extension to interface 2.8.1):
+ *  Auto on a terminal unless NO_COLOR is set, On always, Off never. */
+enum class ConsoleColor : int {
+  Auto = QX_LOG_CONSOLE_COLOR_AUTO,
+  On = QX_LOG_CONSOLE_COLOR_ON,
+  Off = QX_LOG_CONSOLE_COLOR_OFF
+};
+
 /** Whether a missing configuration file is an error. */
 enum class Optional : bool { No = false, Yes = true };
 
@@ -423,6 +440,15 @@ class Logger {
   void clearConsoleOutput(Recursive recursive, Status& status) const noexcept {
     status.assign(QX_LOG_Logger_ClearConsoleOutputEnabled(handle_, flag(recursive)));
   }
+  void setConsoleOutput(ConsoleOutput output, Recursive recursive, Status& status) const noexcept {
+    status.assign(QX_LOG_Logger_SetConsoleOutputMode(handle_, static_cast<int>(output), flag(recursive)));
+  }
+  void setConsoleColor(ConsoleColor color, Recursive recursive, Status& status) const noexcept {
+    status.assign(QX_LOG_Logger_SetConsoleColor(handle_, static_cast<int>(color), flag(recursive)));
+  }
+  void clearConsoleColor(Recursive recursive, Status& status) const noexcept {
+    status.assign(QX_LOG_Logger_ClearConsoleColor(handle_, flag(recursive)));
+  }
 
   /** Sets the output file (appending; "" means no file, overriding an
    *  inherited one). */
@@ -602,6 +628,15 @@ class Logger {
   }
   void clearConsoleOutput(Recursive recursive = Recursive::No) const {
     detail::orThrow([&](Status& s) { clearConsoleOutput(recursive, s); });
+  }
+  void setConsoleOutput(ConsoleOutput output, Recursive recursive = Recursive::No) const {
+    detail::orThrow([&](Status& s) { setConsoleOutput(output, recursive, s); });
+  }
+  void setConsoleColor(ConsoleColor color, Recursive recursive = Recursive::No) const {
+    detail::orThrow([&](Status& s) { setConsoleColor(color, recursive, s); });
+  }
+  void clearConsoleColor(Recursive recursive = Recursive::No) const {
+    detail::orThrow([&](Status& s) { clearConsoleColor(recursive, s); });
   }
   void setOutputFile(std::string_view filename, Recursive recursive = Recursive::No) const {
     detail::orThrow([&](Status& s) { setOutputFile(filename, recursive, s); });

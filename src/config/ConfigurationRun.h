@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/ConsoleChoices.h"
 #include "common/LogLevels.h"
 #include "common/Rotation.h"
 #include "outputs/callback/MessageCallback.h"
@@ -20,7 +21,7 @@ class ParseListener;
 // Independent optional fields; an absent field says nothing about its setting.
 struct LoggerOptions {
   std::optional<LogLevel> level;
-  std::optional<bool> consoleOutput;
+  std::optional<ConsoleOutput> consoleOutput;  // split is an extension
   std::optional<std::string> outputFilename;  // exactly as written
   std::optional<Rotation> outputRotation;
   // No option fills this one; it is merged and applied like the others.
@@ -28,6 +29,8 @@ struct LoggerOptions {
   // log-important-file, an extension to interface 2.8.1.
   std::optional<std::string> importantFilename;  // exactly as written
   std::optional<Rotation> importantRotation;
+  // log-console-color, our option.
+  std::optional<ConsoleColor> consoleColor;
 };
 
 struct ConfigurationRun {

@@ -22,10 +22,11 @@ void mergeMissingFields(LoggerOptions& stored, const LoggerOptions& incoming) {
   takeIfMissing(stored.messageCallback, incoming.messageCallback);
   takeIfMissing(stored.importantFilename, incoming.importantFilename);
   takeIfMissing(stored.importantRotation, incoming.importantRotation);
+  takeIfMissing(stored.consoleColor, incoming.consoleColor);
 }
 
 // The fields applyFields sets, in its order.
-enum class SettingField { None, Level, ConsoleOutput, MessageCallback, OutputFile, ImportantFile };
+enum class SettingField { None, Level, ConsoleColor, ConsoleOutput, MessageCallback, OutputFile, ImportantFile };
 
 void forgetField(LoggerOptions& settings, SettingField field) {
   switch (field) {
@@ -33,6 +34,9 @@ void forgetField(LoggerOptions& settings, SettingField field) {
       break;
     case SettingField::Level:
       settings.level.reset();
+      break;
+    case SettingField::ConsoleColor:
+      settings.consoleColor.reset();
       break;
     case SettingField::ConsoleOutput:
       settings.consoleOutput.reset();
@@ -52,7 +56,7 @@ void forgetField(LoggerOptions& settings, SettingField field) {
 }
 
 // Sets each field present in settings on the node through the non-recursive
-// setters, in the order level, console, message callback, output file,
+// setters, in the order level, console colour, console, message callback, output file,
 // important file, telling in reached which field it was setting when a
 // setter threw.
 void applyFields(LoggerNode& node, const LoggerOptions& settings, SettingField& reached) {
@@ -61,9 +65,13 @@ void applyFields(LoggerNode& node, const LoggerOptions& settings, SettingField& 
     reached = SettingField::Level;
     node.setLogLevel(*settings.level, nonRecursive);
   }
+  if (settings.consoleColor) {
+    reached = SettingField::ConsoleColor;
+    node.setConsoleColor(*settings.consoleColor, nonRecursive);
+  }
   if (settings.consoleOutput) {
     reached = SettingField::ConsoleOutput;
-    node.setConsoleOutputEnabled(*settings.consoleOutput, nonRecursive);
+    node.setConsoleOutput(*settings.consoleOutput, nonRecursive);
   }
   if (settings.messageCallback) {
     reached = SettingField::MessageCallback;

@@ -18,6 +18,8 @@ constexpr const char* availableLevels =
 // The usage texts of the options.
 constexpr const char* levelUsage = " for log-level option. Usage: 'log-level /path/of/logger info'";
 constexpr const char* consoleUsage = " for log-console option. Usage: 'log-console $loggerName [on|off]'";
+constexpr const char* consoleColorUsage =
+    " for log-console-color option. Usage: 'log-console-color $loggerName (auto|on|off)'";
 constexpr const char* fileUsage =
     " for log-file option. Usage: 'log-file [$loggerName] $filename [(rotate|rotate-on-open) [$size $count]]'";
 constexpr const char* importantFileUsage =

@@ -76,13 +76,24 @@ void parseLevel(ConfigurationRun& run, std::string_view argumentText) {
 void parseConsole(ConfigurationRun& run, std::string_view argumentText) {
   const auto arguments = splitArguments<2>(argumentText, ConfigErrorText::consoleUsage);
   const auto [logger, value] = loggerAndValue(arguments, run.currentName);
-  bool enabled = false;
-  try {
-    enabled = parseBoolean(value);
-  } catch (const std::invalid_argument&) {
-    failOnArgument(value, ConfigErrorText::consoleUsage);
+  // "split" is an extension; the messages keep the interface's usage text.
+  ConsoleOutput output = ConsoleOutput::Split;
+  if (value != "split") {
+    try {
+      output = parseBoolean(value) ? ConsoleOutput::Both : ConsoleOutput::Off;
+    } catch (const std::invalid_argument&) {
+      failOnArgument(value, ConfigErrorText::consoleUsage);
+    }
   }
-  recordOf(run, logger).consoleOutput = enabled;
+  recordOf(run, logger).consoleOutput = output;
+}
+
+void parseConsoleColor(ConfigurationRun& run, std::string_view argumentText) {
+  const auto arguments = splitArguments<2>(argumentText, ConfigErrorText::consoleColorUsage);
+  const auto [logger, value] = loggerAndValue(arguments, run.currentName);
+  const auto color = consoleColorFromWord(value);
+  if (!color) failOnArgument(value, ConfigErrorText::consoleColorUsage);
+  recordOf(run, logger).consoleColor = *color;
 }
 
 bool isRotationKeyword(std::string_view word) { return word == "rotate" || word == "rotate-on-open"; }
@@ -196,6 +207,8 @@ void parseOption(ConfigurationRun& run, std::string_view name, std::string_view 
     parseLevel(run, argumentText);
   } else if (name == Option::Console) {
     parseConsole(run, argumentText);
+  } else if (name == Option::ConsoleColor) {
+    parseConsoleColor(run, argumentText);
   } else if (name == Option::File) {
     parseFileOption(run, argumentText, outputFileKind);
   } else if (name == Option::ImportantFile) {

@@ -8,6 +8,10 @@ void throwNullArgument(const char* argumentName) {
   throw InvalidArgumentException(std::string("Invalid argument: ") + argumentName + " is null");
 }
 
+void throwUnknownChoice(const char* argumentName) {
+  throw InvalidArgumentException(std::string("Invalid argument: ") + argumentName + " is not one of its constants");
+}
+
 std::string_view optionTextArgument(const char* text, std::size_t length) noexcept {
   if (text == nullptr) return {};
   const void* nul = std::memchr(text, '\0', length);

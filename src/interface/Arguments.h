@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 namespace QuorvixLog {
 
 [[noreturn]] void throwNullArgument(const char* argumentName);
+[[noreturn]] void throwUnknownChoice(const char* argumentName);
 
 // A handle or out-pointer that must not be null.
 template <class T>
@@ -27,6 +29,14 @@ inline std::string_view textArgument(const char* text, std::size_t length, const
     return {};
   }
   return std::string_view(text, length);
+}
+
+// One of an export's numbered choices, already looked up: an unknown number
+// throws "Invalid argument: <name> is not one of its constants".
+template <class T>
+T choiceArgument(const std::optional<T>& choice, const char* argumentName) {
+  if (!choice) throwUnknownChoice(argumentName);
+  return *choice;
 }
 
 // An option text: null is the empty text whatever the length, and the text

@@ -39,20 +39,36 @@ struct SettingOps {
     }
   };
 
+  // A node's console sinks follow its output and its colour: a change of
+  // either swaps the sinks of the old pair for those of the new one. Both
+  // change under the node's lock, so each reads the other's current value.
+  static void swapConsoleSinks(LoggerNode& node, ConsoleOutput oldOutput, ConsoleColor oldColor, ConsoleOutput output,
+                               ConsoleColor color) {
+    for (const SinkPtr& sink : consoleSinks(oldOutput, oldColor)) node.sinks_->remove(sink);
+    for (const SinkPtr& sink : consoleSinks(output, color)) node.sinks_->addWithLineFormat(sink);
+  }
+
   struct ConsoleSetting {
-    using Value = bool;
-    static Value fallback() { return false; }
+    using Value = ConsoleOutput;
+    static Value fallback() { return ConsoleOutput::Off; }
     static std::atomic<bool>& own(LoggerNode& node) { return node.hasOwnConsoleOutput_; }
-    static Value effective(const LoggerNode& node) { return node.consoleOutputEnabled_.load(); }
-    static void change(LoggerNode& node, Value, Value enabled) {
-      node.consoleOutputEnabled_.store(enabled);
-      for (const SinkPtr& sink : consoleSinks()) {
-        if (enabled) {
-          node.sinks_->addWithLineFormat(sink);
-        } else {
-          node.sinks_->remove(sink);
-        }
-      }
+    static Value effective(const LoggerNode& node) { return node.consoleOutput_.load(); }
+    static void change(LoggerNode& node, Value old, Value output) {
+      node.consoleOutput_.store(output);
+      const ConsoleColor color = node.consoleColor_.load();
+      swapConsoleSinks(node, old, color, output, color);
+    }
+  };
+
+  struct ConsoleColorSetting {
+    using Value = ConsoleColor;
+    static Value fallback() { return ConsoleColor::Auto; }
+    static std::atomic<bool>& own(LoggerNode& node) { return node.hasOwnConsoleColor_; }
+    static Value effective(const LoggerNode& node) { return node.consoleColor_.load(); }
+    static void change(LoggerNode& node, Value old, Value color) {
+      node.consoleColor_.store(color);
+      const ConsoleOutput output = node.consoleOutput_.load();
+      swapConsoleSinks(node, output, old, output, color);
     }
   };
 
@@ -153,9 +169,11 @@ struct SettingOps {
     static void inheritAll(LoggerNode& child, const LoggerNode& parent) { (inherit<Settings>(child, parent), ...); }
   };
   // Every inherited setting, in the order a new child takes them: a new kind
-  // of output is its setting struct above and its entry here.
-  using InheritedSettings =
-      SettingList<LogLevelSetting, ConsoleSetting, OutputFileSetting, ImportantFileSetting, MessageCallbackSetting>;
+  // of output is its setting struct above and its entry here. The colour
+  // comes before the console output, so that a new child joins the console
+  // sinks of its colour at once.
+  using InheritedSettings = SettingList<LogLevelSetting, ConsoleColorSetting, ConsoleSetting, OutputFileSetting,
+                                        ImportantFileSetting, MessageCallbackSetting>;
 };
 
 void LoggerNode::initialiseFromParent() {
@@ -188,10 +206,20 @@ void LoggerNode::setLogLevel(LogLevel level, bool recursive) {
 void LoggerNode::clearLogLevel(bool recursive) { SettingOps::clear<SettingOps::LogLevelSetting>(*this, recursive); }
 
 void LoggerNode::setConsoleOutputEnabled(bool enabled, bool recursive) {
-  SettingOps::set<SettingOps::ConsoleSetting>(*this, recursive, [enabled] { return enabled; });
+  setConsoleOutput(enabled ? ConsoleOutput::Both : ConsoleOutput::Off, recursive);
+}
+void LoggerNode::setConsoleOutput(ConsoleOutput output, bool recursive) {
+  SettingOps::set<SettingOps::ConsoleSetting>(*this, recursive, [output] { return output; });
 }
 void LoggerNode::clearConsoleOutputEnabled(bool recursive) {
   SettingOps::clear<SettingOps::ConsoleSetting>(*this, recursive);
+}
+
+void LoggerNode::setConsoleColor(ConsoleColor color, bool recursive) {
+  SettingOps::set<SettingOps::ConsoleColorSetting>(*this, recursive, [color] { return color; });
+}
+void LoggerNode::clearConsoleColor(bool recursive) {
+  SettingOps::clear<SettingOps::ConsoleColorSetting>(*this, recursive);
 }
 
 void LoggerNode::setOutputFile(std::string_view name, const std::optional<Rotation>& rotation, bool recursive) {

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/ConsoleChoices.h"
 #include "common/LogLevels.h"
 #include "common/Rotation.h"
 #include "common/SinkPtr.h"
@@ -56,8 +57,13 @@ class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
   // set, leaving every effective value as it was.
   void setLogLevel(LogLevel level, bool recursive);
   void clearLogLevel(bool recursive);
+  // Enabled is Both (the interface's switch), disabled Off; the clear drops
+  // the own console output, whichever value it has.
   void setConsoleOutputEnabled(bool enabled, bool recursive);
+  void setConsoleOutput(ConsoleOutput output, bool recursive);
   void clearConsoleOutputEnabled(bool recursive);
+  void setConsoleColor(ConsoleColor color, bool recursive);
+  void clearConsoleColor(bool recursive);
   void setOutputFile(std::string_view name, const std::optional<Rotation>& rotation, bool recursive);
   void clearOutputFile(bool recursive);
   void setImportantFile(std::string_view name, const std::optional<Rotation>& rotation, bool recursive);
@@ -172,7 +178,9 @@ class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
   std::atomic<bool> hasOwnLogLevel_{false};
   std::atomic<LogLevel> logLevel_{Level::Info};
   std::atomic<bool> hasOwnConsoleOutput_{false};
-  std::atomic<bool> consoleOutputEnabled_{false};
+  std::atomic<ConsoleOutput> consoleOutput_{ConsoleOutput::Off};
+  std::atomic<bool> hasOwnConsoleColor_{false};
+  std::atomic<ConsoleColor> consoleColor_{ConsoleColor::Auto};
   std::atomic<bool> hasOwnOutputFile_{false};
   SinkPtr outputFileSink_;
   std::atomic<bool> hasOwnImportantFile_{false};

@@ -55,7 +55,7 @@ TEST_F(ConfigFiles, ReadsOptionsAndRecordsTheAbsolutePath) {
   write("a.cfg", "log-level /a info\r\nlog-console /a on\r\n\r\nnot-an-option\n");
   readConfigFile(run_, "a.cfg", false);
   EXPECT_EQ(run_.records.at("/a").level, 3);
-  EXPECT_EQ(run_.records.at("/a").consoleOutput, true);
+  EXPECT_EQ(run_.records.at("/a").consoleOutput, ConsoleOutput::Both);
   ASSERT_EQ(run_.filesRead.size(), 1u);
   EXPECT_TRUE(run_.filesRead[0].is_absolute());
   EXPECT_TRUE(fs::equivalent(run_.filesRead[0], dir_.path() / "a.cfg"));

@@ -22,7 +22,8 @@ std::string describe(const Rotation& r) {
 std::string describe(const LoggerOptions& record) {
   std::string text;
   if (record.level) text += " level=" + std::to_string(*record.level);
-  if (record.consoleOutput) text += " console=" + std::to_string(*record.consoleOutput);
+  if (record.consoleOutput) text += " console=" + std::to_string(static_cast<int>(*record.consoleOutput));
+  if (record.consoleColor) text += " color=" + std::string(consoleColorWord(*record.consoleColor));
   if (record.outputFilename) text += " file=" + *record.outputFilename;
   if (record.outputRotation) text += " rotation=" + describe(*record.outputRotation);
   if (record.importantFilename) text += " important=" + *record.importantFilename;
@@ -56,13 +57,27 @@ const ParseCase parseCases[] = {
     {"log-level   /a    info  ", "/", {{"/a", "level=3"}}, "/"},
     {"log-level\t/a info", "/", {}, "/"},
     {"log-level /a DEBUG\r\nLOG-LEVEL /b debug", "/", {{"/a", "level=2"}}, "/"},
-    {"log-level /a meta\nlog-level /b important\nlog-level /c all\nlog-level /d off", "/",
-     {{"/a", "level=7"}, {"/b", "level=4"}, {"/c", "level=0"}, {"/d", "level=2147483647"}}, "/"},
+    {"log-level /a meta\nlog-level /b important\nlog-level /c all\nlog-level /d off",
+     "/",
+     {{"/a", "level=7"}, {"/b", "level=4"}, {"/c", "level=0"}, {"/d", "level=2147483647"}},
+     "/"},
     {"log-level /a info\nlog-level /a error", "/", {{"/a", "level=5"}}, "/"},
     {"log-level debug", "/", {{"/", "level=2"}}, "/"},
     {"# log-level debug\nlog-levels debug", "/", {}, "/"},
-    {"log-console /a on\nlog-console /b 1\nlog-console off\nlog-console /c false", "/x",
-     {{"/a", "console=1"}, {"/b", "console=1"}, {"/x", "console=0"}, {"/c", "console=0"}}, "/x"},
+    {"log-console /a on\nlog-console /b 1\nlog-console off\nlog-console /c false",
+     "/x",
+     {{"/a", "console=1"}, {"/b", "console=1"}, {"/x", "console=0"}, {"/c", "console=0"}},
+     "/x"},
+    // split and log-console-color (extensions): values of their own, the same
+    // logger forms; a later line of the run wins.
+    {"log-console /a split\nlog-console split\nlog-console /b on\nlog-console /b split",
+     "/x",
+     {{"/a", "console=2"}, {"/x", "console=2"}, {"/b", "console=2"}},
+     "/x"},
+    {"log-console-color /a auto\nlog-console-color on\nlog-console-color /b off\nlog-console /b split",
+     "/x",
+     {{"/a", "color=auto"}, {"/x", "color=on"}, {"/b", "console=2 color=off"}},
+     "/x"},
     {"log-file rotate x.log", "/dev", {{"/dev/rotate", "file=x.log"}}, "/dev"},
     {"log-file x.log rotate", "/dev", {{"/dev", "file=x.log rotation=1048576/5/plain"}}, "/dev"},
     {"log-file x.log", "/", {{"/", "file=x.log"}}, "/"},
@@ -78,12 +93,18 @@ const ParseCase parseCases[] = {
     {"log-file /a x.log rotate -1k 3", "/", {{"/a", "file=x.log rotation=4398046510080/3/plain"}}, "/"},
     // log-important-file (an extension): the forms of log-file, its own fields.
     {"log-important-file /a w.log", "/", {{"/a", "important=w.log"}}, "/"},
-    {"log-important-file w.log rotate-on-open 1M 2\nlog-file x.log", "/dev",
-     {{"/dev", "file=x.log important=w.log important-rotation=1048576/2/on-open"}}, "/dev"},
-    {"log-important-file net w.log rotate\nlog-important-file net v.log", "/dev",
-     {{"/dev/net", "important=v.log important-rotation=1048576/5/plain"}}, "/dev"},
-    {"log-file /a x.log rotate 7 1\nlog-important-file /a x.log", "/",
-     {{"/a", "file=x.log rotation=7/1/plain important=x.log"}}, "/"},
+    {"log-important-file w.log rotate-on-open 1M 2\nlog-file x.log",
+     "/dev",
+     {{"/dev", "file=x.log important=w.log important-rotation=1048576/2/on-open"}},
+     "/dev"},
+    {"log-important-file net w.log rotate\nlog-important-file net v.log",
+     "/dev",
+     {{"/dev/net", "important=v.log important-rotation=1048576/5/plain"}},
+     "/dev"},
+    {"log-file /a x.log rotate 7 1\nlog-important-file /a x.log",
+     "/",
+     {{"/a", "file=x.log rotation=7/1/plain important=x.log"}},
+     "/"},
     {"log-file /a {EXE_DIR}/logs/x.log", "/", {{"/a", "file={EXE_DIR}/logs/x.log"}}, "/"},
     {"log-file /a x.log rotate -1 +7", "/", {{"/a", "file=x.log rotation=4294967295/7/plain"}}, "/"},
     {"log-file /a x.log rotate 0 300000", "/", {{"/a", "file=x.log rotation=0/300000/plain"}}, "/"},
@@ -137,6 +158,7 @@ struct ErrorCase {
 
 const std::string levelUsage = "Usage: 'log-level /path/of/logger info'";
 const std::string consoleUsage = "Usage: 'log-console $loggerName [on|off]'";
+const std::string colorUsage = "Usage: 'log-console-color $loggerName (auto|on|off)'";
 const std::string fileUsage = "Usage: 'log-file [$loggerName] $filename [(rotate|rotate-on-open) [$size $count]]'";
 const std::string configFileUsage = "Usage: 'log-config-file $filename [optional]'";
 const std::string levelWords = "Available log levels: off, critical, error, warning, info, debug, trace, verbose, all";
@@ -148,13 +170,20 @@ const ErrorCase errorCases[] = {
     {"log-level", Kind::Configuration, "Too few arguments for log-level option. " + levelUsage},
     {"log-level    ", Kind::Configuration, "Too few arguments for log-level option. " + levelUsage},
     {"log-level /a b info", Kind::Configuration, "Too many arguments for log-level option. " + levelUsage},
-    {"log-level /a verbosest", Kind::Configuration,
-     "Invalid argument 'verbosest' for log-level option. " + levelWords},
+    {"log-level /a verbosest", Kind::Configuration, "Invalid argument 'verbosest' for log-level option. " + levelWords},
     {"log-level /a\tinfo", Kind::Configuration, "Invalid argument '/a\tinfo' for log-level option. " + levelWords},
     {"log-console", Kind::Configuration, "Too few arguments for log-console option. " + consoleUsage},
     {"log-console /a on off", Kind::Configuration, "Too many arguments for log-console option. " + consoleUsage},
     {"log-console /a yes", Kind::Configuration, "Invalid argument 'yes' for log-console option. " + consoleUsage},
     {"log-console ON", Kind::Configuration, "Invalid argument 'ON' for log-console option. " + consoleUsage},
+    {"log-console /a Split", Kind::Configuration, "Invalid argument 'Split' for log-console option. " + consoleUsage},
+    {"log-console-color", Kind::Configuration, "Too few arguments for log-console-color option. " + colorUsage},
+    {"log-console-color /a on off", Kind::Configuration,
+     "Too many arguments for log-console-color option. " + colorUsage},
+    {"log-console-color /a true", Kind::Configuration,
+     "Invalid argument 'true' for log-console-color option. " + colorUsage},
+    {"log-console-color split", Kind::Configuration,
+     "Invalid argument 'split' for log-console-color option. " + colorUsage},
     {"log-file", Kind::Configuration, "Too few arguments for log-file option. " + fileUsage},
     {"log-file /a x.log sizes", Kind::Configuration, "Invalid arguments for log-file option. " + fileUsage},
     {"log-file x.log Rotate 1 2", Kind::Configuration, "Invalid arguments for log-file option. " + fileUsage},

@@ -100,9 +100,9 @@ TEST(Library, VersionOptionNamesAndLevelNames) {
   EXPECT_EQ(v.patch, 1u);
 
   const std::vector<std::string_view> options = qxlog::validOptions();
-  ASSERT_EQ(options.size(), 8u);
+  ASSERT_EQ(options.size(), 9u);
   EXPECT_EQ(options.front(), "log-auto-config-file");
-  EXPECT_EQ(options.back(), "log-important-file");
+  EXPECT_EQ(options.back(), "log-console-color");
 
   EXPECT_EQ(qxlog::levelFromString("WARNING"), Level::Warning);
   EXPECT_EQ(qxlog::levelFromString("important"), Level::Warning);
@@ -369,6 +369,13 @@ TEST(Settings, LevelsInheritAndClear) {
 
   parent.setConsoleOutput(false, Recursive::Yes);
   parent.clearConsoleOutput();
+  parent.setConsoleOutput(qxlog::ConsoleOutput::Split, Recursive::Yes);
+  parent.setConsoleColor(qxlog::ConsoleColor::Off);
+  parent.clearConsoleColor(Recursive::Yes);
+  // A value outside the enumeration reaches the library, which refuses it.
+  EXPECT_THROW(parent.setConsoleColor(static_cast<qxlog::ConsoleColor>(9)), qxlog::Error);
+  EXPECT_THROW(parent.setConsoleOutput(static_cast<qxlog::ConsoleOutput>(-1)), qxlog::Error);
+  parent.setConsoleOutput(qxlog::ConsoleOutput::Off);
 }
 
 TEST(Settings, OutputFilesImportantFilesAndRotation) {

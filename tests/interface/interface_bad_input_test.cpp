@@ -142,40 +142,56 @@ TEST_F(BadInput, SettingAndLoggingExports) {
       {"SetLogLevel odd value", [&] { return QX_LOG_Logger_SetLogLevel(logger, -5, true); }, {ok}},
       {"ClearLogLevel null", [] { return QX_LOG_Logger_ClearLogLevel(nullptr, true); }, {invalid}},
       {"GetLogLevel nulls", [] { return QX_LOG_Logger_GetLogLevel(nullptr, nullptr); }, {invalid}},
-      {"SetConsoleOutputEnabled null", [] { return QX_LOG_Logger_SetConsoleOutputEnabled(nullptr, true, true); },
+      {"SetConsoleOutputEnabled null",
+       [] { return QX_LOG_Logger_SetConsoleOutputEnabled(nullptr, true, true); },
        {invalid}},
-      {"ClearConsoleOutputEnabled null", [] { return QX_LOG_Logger_ClearConsoleOutputEnabled(nullptr, true); },
+      {"ClearConsoleOutputEnabled null",
+       [] { return QX_LOG_Logger_ClearConsoleOutputEnabled(nullptr, true); },
        {invalid}},
+      {"SetConsoleOutputMode null", [] { return QX_LOG_Logger_SetConsoleOutputMode(nullptr, 2, true); }, {invalid}},
+      {"SetConsoleOutputMode unknown", [&] { return QX_LOG_Logger_SetConsoleOutputMode(logger, 3, true); }, {invalid}},
+      {"SetConsoleOutputMode negative",
+       [&] { return QX_LOG_Logger_SetConsoleOutputMode(logger, -1, true); },
+       {invalid}},
+      {"SetConsoleColor null", [] { return QX_LOG_Logger_SetConsoleColor(nullptr, 0, true); }, {invalid}},
+      {"SetConsoleColor unknown", [&] { return QX_LOG_Logger_SetConsoleColor(logger, 3, true); }, {invalid}},
+      {"ClearConsoleColor null", [] { return QX_LOG_Logger_ClearConsoleColor(nullptr, true); }, {invalid}},
       {"SetOutputFilename null", [] { return QX_LOG_Logger_SetOutputFilename(nullptr, "f", 1, false); }, {invalid}},
-      {"SetOutputFilename null text", [&] { return QX_LOG_Logger_SetOutputFilename(logger, nullptr, 1, false); },
+      {"SetOutputFilename null text",
+       [&] { return QX_LOG_Logger_SetOutputFilename(logger, nullptr, 1, false); },
        {invalid}},
       {"SetOutputFilename empty", [&] { return QX_LOG_Logger_SetOutputFilename(logger, nullptr, 0, false); }, {ok}},
-      {"SetOutputFilename huge", [&] {
-         return QX_LOG_Logger_SetOutputFilename(logger, huge.data(), huge.size(), false);
-       }, {1}},
-      {"SetOutputFilename deep missing dirs", [&] {
-         return QX_LOG_Logger_SetOutputFilename(logger, missingDir.data(), missingDir.size(), false);
-       }, {ok, 1}},
-      {"SetRotatingOutputFilename zero size", [&] {
+      {"SetOutputFilename huge",
+       [&] { return QX_LOG_Logger_SetOutputFilename(logger, huge.data(), huge.size(), false); },
+       {1}},
+      {"SetOutputFilename deep missing dirs",
+       [&] { return QX_LOG_Logger_SetOutputFilename(logger, missingDir.data(), missingDir.size(), false); },
+       {ok, 1}},
+      {"SetRotatingOutputFilename zero size",
+       [&] {
          const std::string f = dir.file("r.log");
          return QX_LOG_Logger_SetRotatingOutputFilename(logger, f.data(), f.size(), 0, 0, true, false);
-       }, {1}},
-      {"SetRotatingOutputFilename null", [] {
-         return QX_LOG_Logger_SetRotatingOutputFilename(nullptr, nullptr, 0, 1, 1, false, false);
-       }, {invalid}},
+       },
+       {1}},
+      {"SetRotatingOutputFilename null",
+       [] { return QX_LOG_Logger_SetRotatingOutputFilename(nullptr, nullptr, 0, 1, 1, false, false); },
+       {invalid}},
       {"ClearOutputFilename null", [] { return QX_LOG_Logger_ClearOutputFilename(nullptr, false); }, {invalid}},
-      {"SetImportantOutputFilename null text", [&] {
-         return QX_LOG_Logger_SetImportantOutputFilename(logger, nullptr, 2, false);
-       }, {invalid}},
-      {"SetImportantRotatingOutputFilename huge count", [&] {
+      {"SetImportantOutputFilename null text",
+       [&] { return QX_LOG_Logger_SetImportantOutputFilename(logger, nullptr, 2, false); },
+       {invalid}},
+      {"SetImportantRotatingOutputFilename huge count",
+       [&] {
          const std::string f = dir.file("i.log");
          return QX_LOG_Logger_SetImportantRotatingOutputFilename(logger, f.data(), f.size(), 1, UINT64_MAX, false,
                                                                  false);
-       }, {1}},
-      {"SetImportantRotatingOutputFilename null", [] {
-         return QX_LOG_Logger_SetImportantRotatingOutputFilename(nullptr, "f", 1, 1, 1, false, false);
-       }, {invalid}},
-      {"ClearImportantOutputFilename null", [] { return QX_LOG_Logger_ClearImportantOutputFilename(nullptr, true); },
+       },
+       {1}},
+      {"SetImportantRotatingOutputFilename null",
+       [] { return QX_LOG_Logger_SetImportantRotatingOutputFilename(nullptr, "f", 1, 1, 1, false, false); },
+       {invalid}},
+      {"ClearImportantOutputFilename null",
+       [] { return QX_LOG_Logger_ClearImportantOutputFilename(nullptr, true); },
        {invalid}},
       {"Log huge", [&] { return QX_LOG_Logger_Log(logger, QX_LOG_LEVEL_ERROR, huge.data(), huge.size()); }, {ok}},
       {"Log NUL", [&] { return QX_LOG_Logger_Log(logger, QX_LOG_LEVEL_ERROR, withNul.data(), 5); }, {ok}},
@@ -244,7 +260,7 @@ TEST_F(BadInput, SinkCallbackMetadataAndOptionListExports) {
       {"GetValidOptions nulls", [] { return QX_LOG_GetValidOptions(nullptr, nullptr, nullptr); }, {ok, invalid}},
       {"GetValidOptions", [&] { return QX_LOG_GetValidOptions(&count, &names, &lengths); }, {ok}},
   });
-  EXPECT_EQ(count, 8u);
+  EXPECT_EQ(count, 9u);
   // The sink was freed and the callback cleared: each user data was released.
   EXPECT_EQ(freedUserData, 2);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "interface/ClientSupport.h"
+#include "support/CapturedOutput.h"
 #include "support/TempDir.h"
 
 using namespace qxtest;
@@ -105,6 +106,43 @@ TEST_F(Configuration, CreatorOptionsReferToTheNewLoggerAndItsDescendants) {
   ASSERT_EQ(QX_LOG_Logger_GetOrCreateWithOptions("/dev", 4, options.data(), options.size(), &again), 0);
   EXPECT_EQ(again, dev);
   EXPECT_EQ(levelOf(dev), QX_LOG_LEVEL_DEBUG);
+}
+
+// The option language and the exports reach the same console settings;
+// "on" colours also into the capture's file, which shows the choice. A mode
+// or colour the exports do not know changes nothing.
+TEST_F(Configuration, ConsoleSplitAndColourFromOptionsAndExports) {
+  ASSERT_EQ(configure("log-console /s split\nlog-console-color /s on"), QX_LOG_RESULT_OK) << lastError();
+  QX_LOG_Logger* s = getOrCreate("s");
+  QX_LOG_Logger* child = getOrCreate("s/child");
+  EXPECT_EQ(QX_LOG_Logger_SetConsoleOutputMode(s, 3, false), QX_LOG_RESULT_INVALID_ARGUMENT);
+  EXPECT_EQ(lastError(), "Invalid argument: mode is not one of its constants");
+  EXPECT_EQ(QX_LOG_Logger_SetConsoleColor(s, 7, false), QX_LOG_RESULT_INVALID_ARGUMENT);
+  CapturedOutput out(stdout);
+  CapturedOutput err(stderr);
+  logText(child, QX_LOG_LEVEL_INFO, "split info");
+  logText(child, QX_LOG_LEVEL_ERROR, "split error");
+  ASSERT_EQ(QX_LOG_Logger_SetConsoleOutputMode(s, QX_LOG_CONSOLE_OUTPUT_ON, false), QX_LOG_RESULT_OK);
+  ASSERT_EQ(QX_LOG_Logger_SetConsoleColor(child, QX_LOG_CONSOLE_COLOR_OFF, false), QX_LOG_RESULT_OK);
+  logText(child, QX_LOG_LEVEL_ERROR, "both plain");
+  ASSERT_EQ(QX_LOG_Logger_ClearConsoleColor(child, false), QX_LOG_RESULT_OK);
+  ASSERT_EQ(QX_LOG_Logger_SetConsoleOutputMode(s, QX_LOG_CONSOLE_OUTPUT_OFF, false), QX_LOG_RESULT_OK);
+  logText(child, QX_LOG_LEVEL_ERROR, "silent");
+  const std::string errText = err.bytes();
+  const std::string outText = out.bytes();
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> found;
+    for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+      const std::string line = text.substr(start, end - start);
+      found.push_back(line.substr(0, line.find(']') + 1) + line.substr(line.rfind(']') + 1));
+    }
+    return found;
+  };
+  EXPECT_EQ(lines(outText), (std::vector<std::string>{"[\x1b[32mInfo\x1b[0m    ] split info", "[Error   ] both plain"}))
+      << outText;
+  EXPECT_EQ(lines(errText),
+            (std::vector<std::string>{"[\x1b[1;31mError\x1b[0m   ] split error", "[Error   ] both plain"}))
+      << errText;
 }
 
 TEST_F(Configuration, CreatorsNeverTouchTheEnforcementFlag) {

@@ -219,6 +219,44 @@ TEST(ConsoleOutput, ClearBringsBackTheInheritedSwitch) {
   EXPECT_TRUE(matches(out, "\\[Info    \\] [^\r\n]* \\[/p/c\\] heard\r\n")) << out;
 }
 
+// Split and the colour choice are inherited and cleared like the switch; a
+// colour change swaps the sinks of a node whose console is on, and one made
+// while the console is off holds when it is switched on. "on" colours also
+// into the capture's file, which shows which choice reached a node.
+TEST(ConsoleOutput, SplitAndColourAreInheritedOverriddenAndCleared) {
+  const auto parent = getOrCreateLogger("p");
+  const auto child = getOrCreateLogger("p/c");
+  const auto grandchild = getOrCreateLogger("p/c/g");
+  parent->setConsoleColor(ConsoleColor::On, false);
+  parent->setConsoleOutput(ConsoleOutput::Split, false);
+  child->setConsoleColor(ConsoleColor::Off, false);
+  qxtest::CapturedOutput capturedOut(stdout);
+  qxtest::CapturedOutput capturedErr(stderr);
+  grandchild->logMessage(Level::Info, "plain info");
+  grandchild->logMessage(Level::Error, "plain error");
+  child->clearConsoleColor(false);
+  grandchild->logMessage(Level::Info, "coloured info");
+  parent->setConsoleOutput(ConsoleOutput::Both, true);  // recursive: no own values below
+  grandchild->logMessage(Level::Warning, "twice");
+  child->setConsoleOutputEnabled(false, false);
+  grandchild->logMessage(Level::Info, "silent");
+  child->clearConsoleOutputEnabled(false);
+  parent->setConsoleColor(ConsoleColor::Auto, true);
+  grandchild->logMessage(Level::Info, "auto into a file");
+  const std::string err = capturedErr.bytes();
+  const std::string out = capturedOut.bytes();
+  EXPECT_TRUE(matches(out,
+                      "\\[Info    \\] [^\r\n]* \\[/p/c/g\\] plain info\r\n"
+                      "\\[\x1b\\[32mInfo\x1b\\[0m    \\] [^\r\n]* \\[/p/c/g\\] coloured info\r\n"
+                      "\\[\x1b\\[1;33mWarning\x1b\\[0m \\] [^\r\n]* \\[/p/c/g\\] twice\r\n"
+                      "\\[Info    \\] [^\r\n]* \\[/p/c/g\\] auto into a file\r\n"))
+      << out;
+  EXPECT_TRUE(matches(err,
+                      "\\[Error   \\] [^\r\n]* \\[/p/c/g\\] plain error\r\n"
+                      "\\[\x1b\\[1;33mWarning\x1b\\[0m \\] [^\r\n]* \\[/p/c/g\\] twice\r\n"))
+      << err;
+}
+
 class OutputFileSettings : public ::testing::Test {
  protected:
   qxtest::TempDir dir;

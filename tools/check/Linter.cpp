@@ -97,6 +97,43 @@ std::string levelSuggestion(std::string_view word) {
   return nearest ? "did you mean " + inQuotes(*nearest) + "?" : std::string();
 }
 
+// The value word of a "[logger] value" line, when the line has one or two
+// arguments.
+std::optional<std::string_view> valueWord(const std::vector<std::string_view>& arguments) {
+  if (arguments.empty() || arguments.size() > 2) return std::nullopt;
+  return arguments.back();
+}
+
+bool isBooleanOn(std::string_view word) { return word == "on" || word == "true" || word == "1"; }
+
+// Words of other conventions for the colour choices.
+struct ValueAlias {
+  std::string_view word;
+  std::string_view value;
+};
+constexpr ValueAlias colorAliases[] = {
+    {"always", "on"}, {"true", "on"}, {"1", "on"}, {"never", "off"}, {"false", "off"}, {"0", "off"}, {"none", "off"},
+};
+
+// A suggestion for a value the console options refuse.
+std::string consoleValueSuggestion(std::string_view option, std::string_view word) {
+  if (option == Option::ConsoleColor) {
+    for (const ValueAlias& alias : colorAliases) {
+      if (equalsIgnoringCase(word, alias.word)) return "did you mean " + inQuotes(alias.value) + "?";
+    }
+    if (word == "split") return "'split' is a value of log-console; the colour's values are auto, on and off";
+    // "off" first: "of" is as near to "on", and more likely meant it.
+    const std::vector<std::string_view> values{"auto", "off", "on"};
+    const auto nearest = nearestName(word, values);
+    return nearest ? "did you mean " + inQuotes(*nearest) + "?" : "the values are auto, on and off";
+  }
+  const std::vector<std::string_view> values{"split", "off", "on", "true", "false"};
+  const auto nearest = nearestName(word, values);
+  if (nearest && equalsIgnoringCase(*nearest, word))
+    return "values are case-sensitive: did you mean " + inQuotes(*nearest) + "?";
+  return nearest ? "did you mean " + inQuotes(*nearest) + "?" : "the values are on, off and split";
+}
+
 std::string unknownOptionText(std::string_view name) {
   std::string text = "unknown option " + inQuotes(name) + " is ignored";
   const auto names = optionNameList();
@@ -224,6 +261,13 @@ void Linter::lineStarted(std::size_t number, std::string_view line) {
                                " is part of the arguments of " + std::string(option.name));
   }
   if (isFileOption(option.name)) fileLoggerOmitted_ = fileLoggerOmitted(option.arguments);
+  if (option.name == Option::Console) {
+    if (const auto value = valueWord(option.arguments); value && isBooleanOn(*value))
+      add(Severity::Note, "'" + std::string(*value) +
+                              "' writes warnings and worse to standard output and again to standard error, so a "
+                              "terminal shows them twice; 'split' writes each record once (below warning to "
+                              "standard output, the others to standard error)");
+  }
 }
 
 void Linter::unknownOption(std::string_view name) {
@@ -288,6 +332,9 @@ void Linter::lineNotes(std::vector<std::string>& notes) const {
                     " is part of the arguments");
   const OptionLine option = optionLine(frames_.back().lineText);
   if (isFileOption(option.name)) fileOptionNotes(option.arguments, notes);
+  if (option.name == Option::Console || option.name == Option::ConsoleColor) {
+    if (const auto value = valueWord(option.arguments)) notes.push_back(consoleValueSuggestion(option.name, *value));
+  }
   if (option.name == Option::ConfigFile && !option.arguments.empty()) {
     if (auto note = missingFileNote(option.arguments[0], true)) notes.push_back(std::move(*note));
   }

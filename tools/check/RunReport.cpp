@@ -4,6 +4,7 @@
 #include <string>
 
 #include "check/Finding.h"
+#include "common/ConsoleChoices.h"
 #include "common/LogLevels.h"
 #include "common/Rotation.h"
 #include "config/ExecutableDirectory.h"
@@ -39,7 +40,8 @@ void printFile(std::ostream& out, const char* label, const std::optional<std::st
 void printLogger(std::ostream& out, const std::string& path, const LoggerOptions& settings) {
   out << "  " << path << '\n';
   if (settings.level) out << "    level: " << levelText(*settings.level) << '\n';
-  if (settings.consoleOutput) out << "    console: " << onOff(*settings.consoleOutput) << '\n';
+  if (settings.consoleOutput) out << "    console: " << consoleOutputWord(*settings.consoleOutput) << '\n';
+  if (settings.consoleColor) out << "    console colour: " << consoleColorWord(*settings.consoleColor) << '\n';
   printFile(out, "file", settings.outputFilename, settings.outputRotation);
   printFile(out, "important file", settings.importantFilename, settings.importantRotation);
 }

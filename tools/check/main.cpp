@@ -132,9 +132,11 @@ int run(const std::vector<std::string>& arguments) {
   const auto error = std::find_if(findings.begin(), findings.end(),
                                   [](const Finding& finding) { return finding.severity == Severity::Error; });
   if (error != findings.end()) return error->code;
-  if (line.strict && !findings.empty()) {
-    std::cerr << "quorvixlog-check: --strict: " << findings.size() << (findings.size() == 1 ? " warning" : " warnings")
-              << '\n';
+  // Notes (a suggestion beside a line that works) do not fail --strict.
+  const auto warnings = static_cast<std::size_t>(std::count_if(
+      findings.begin(), findings.end(), [](const Finding& finding) { return finding.severity == Severity::Warning; }));
+  if (line.strict && warnings != 0) {
+    std::cerr << "quorvixlog-check: --strict: " << warnings << (warnings == 1 ? " warning" : " warnings") << '\n';
     return strictFailure;
   }
   return 0;

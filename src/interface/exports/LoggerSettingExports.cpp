@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "QuorvixLog.h"
+#include "common/ConsoleChoices.h"
 #include "common/Rotation.h"
 #include "interface/Arguments.h"
 #include "interface/Frames.h"
@@ -61,6 +62,29 @@ QX_LOG_API int QX_LOG_Logger_SetConsoleOutputEnabled(QX_LOG_Logger* logger, bool
 QX_LOG_API int QX_LOG_Logger_ClearConsoleOutputEnabled(QX_LOG_Logger* logger, bool recursive) {
   return boundaryFrame([&] {
     loggerOf(logger).clearConsoleOutputEnabled(recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_SetConsoleOutputMode(QX_LOG_Logger* logger, int mode, bool recursive) {
+  return boundaryFrame([&] {
+    LoggerNode& node = loggerOf(logger);
+    node.setConsoleOutput(choiceArgument(consoleOutputFromNumber(mode), "mode"), recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_SetConsoleColor(QX_LOG_Logger* logger, int color, bool recursive) {
+  return boundaryFrame([&] {
+    LoggerNode& node = loggerOf(logger);
+    node.setConsoleColor(choiceArgument(consoleColorFromNumber(color), "color"), recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_ClearConsoleColor(QX_LOG_Logger* logger, bool recursive) {
+  return boundaryFrame([&] {
+    loggerOf(logger).clearConsoleColor(recursive);
     return QX_LOG_RESULT_OK;
   });
 }

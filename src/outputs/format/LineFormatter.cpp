@@ -87,6 +87,9 @@ void LineFormatter::format(const spdlog::details::log_msg& msg, spdlog::memory_b
   dest.resize(start + room);
   char* out = dest.data() + start;
   out = putLiteral(out, "[");
+  // The level word, without its padding, is the part a console colours.
+  msg.color_range_start = static_cast<std::size_t>(out - dest.data());
+  msg.color_range_end = msg.color_range_start + level.substr(0, level.find(' ')).size();
   out = put(out, level);
   out = putLiteral(out, "] [");
   out = put(out, dateTime_, dateTimeSize_);

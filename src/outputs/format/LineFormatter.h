@@ -14,7 +14,9 @@ namespace QuorvixLog {
 // bytes spdlog's pattern formatter gives for that pattern, without its
 // per-flag calls: the date and time text is kept for the current second and
 // the process id text for the current id, so a record costs a few copies and
-// two number conversions, and no allocation beyond growing dest. Like every
+// two number conversions, and no allocation beyond growing dest. It marks the
+// level word (without its padding) as the record's colour range, the part a
+// console sink may colour. Like every
 // spdlog formatter it is used by one sink under that sink's lock.
 class LineFormatter final : public spdlog::formatter {
  public:

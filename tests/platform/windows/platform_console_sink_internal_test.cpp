@@ -22,7 +22,7 @@ TEST(ConsoleSink, FailedWriteIsReportedWithSpdlogsText) {
   qxtest::TempDir dir;
   const std::string path = dir.file("read-only.txt");
   std::ofstream(path) << "x";
-  const auto sink = QuorvixLog::Platform::makeStandardOutputSink();
+  const auto sink = QuorvixLog::Platform::makeStandardOutputSink(QuorvixLog::ConsoleColor::Off);
   std::fflush(stdout);
   const int saved = ::_dup(1);
   const int readOnly = ::_open(path.c_str(), _O_RDONLY);
