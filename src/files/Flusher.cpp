@@ -2,13 +2,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
-
-// periodic_worker.h uses SPDLOG_API without including where it is defined.
-#include <spdlog/common.h>
-#include <spdlog/details/periodic_worker.h>
 
 #include "files/OpenFiles.h"
 #include "files/ReleasableState.h"
@@ -20,30 +19,68 @@ namespace {
 constexpr std::chrono::seconds flushInterval{1};
 
 // Made on first use. Nothing destroys it at process exit; releaseFlusherState deletes it at unload, once no file is
-// left. workerMutex's place in the lock order: OpenFiles.h.
+// left. workerMutex's place in the lock order, and wakeMutex's: OpenFiles.h.
 struct FlusherState {
   std::mutex workerMutex;
-  std::unique_ptr<spdlog::details::periodic_worker> worker;
+  std::unique_ptr<std::thread> worker;
   // A forked child's copy of the parent's worker, whose thread is not in the
   // child: kept (not destroyed, not joined) and reachable.
-  std::vector<std::unique_ptr<spdlog::details::periodic_worker>> abandoned;
+  std::vector<std::unique_ptr<std::thread>> abandoned;
   std::atomic<bool> running{false};
   bool pinned = false;
+
+  // A file handed a full buffer over; a worker runs while its generation is
+  // current.
+  std::mutex wakeMutex;
+  std::condition_variable wakeSignal;
+  bool woken = false;
+  std::uint64_t generation = 0;
 };
 
 std::atomic<FlusherState*> currentFlusherState{nullptr};
 
 FlusherState& flusherState() { return stateMadeOnFirstUse(currentFlusherState); }
 
-std::unique_ptr<spdlog::details::periodic_worker> takeWorker(FlusherState& state) {
+// Full buffers are written when handed over, everything else once a second.
+void runFlusher(FlusherState& state, std::uint64_t generation) {
+  auto nextRound = std::chrono::steady_clock::now() + flushInterval;
+  std::unique_lock<std::mutex> lock(state.wakeMutex);
+  for (;;) {
+    state.wakeSignal.wait_until(lock, nextRound, [&] { return state.woken || state.generation != generation; });
+    if (state.generation != generation) return;
+    const bool woken = state.woken;
+    state.woken = false;
+    lock.unlock();
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= nextRound) {
+      writeOutEveryFile();
+      nextRound = now + flushInterval;
+    } else if (woken) {
+      writeFullBuffersOfEveryFile();
+    }
+    lock.lock();
+  }
+}
+
+std::unique_ptr<std::thread> takeWorker(FlusherState& state) {
   std::lock_guard<std::mutex> lock(state.workerMutex);
   state.running.store(false);
+  {
+    std::lock_guard<std::mutex> wake(state.wakeMutex);
+    ++state.generation;
+  }
+  state.wakeSignal.notify_all();
   return std::move(state.worker);
 }
 
 void startWorker(FlusherState& state) {
   state.pinned = Platform::pinOwnModule();
-  state.worker = std::make_unique<spdlog::details::periodic_worker>(writeOutEveryFile, flushInterval);
+  std::uint64_t generation = 0;
+  {
+    std::lock_guard<std::mutex> wake(state.wakeMutex);
+    generation = state.generation;
+  }
+  state.worker = std::make_unique<std::thread>([&state, generation] { runFlusher(state, generation); });
   state.running.store(true, std::memory_order_release);
 }
 
@@ -58,10 +95,22 @@ void ensureFlusherRunning() {
   startWorker(state);
 }
 
+void wakeFlusher() noexcept {
+  FlusherState& state = flusherState();
+  {
+    std::lock_guard<std::mutex> lock(state.wakeMutex);
+    if (state.woken) return;
+    state.woken = true;
+  }
+  state.wakeSignal.notify_one();
+}
+
 void stopFlusher() noexcept {
   FlusherState& state = flusherState();
-  // Destroyed outside the lock: the worker's last round may be waiting for it.
-  takeWorker(state).reset();
+  // Joined outside the lock: the worker's last round may be waiting for it.
+  std::unique_ptr<std::thread> worker = takeWorker(state);
+  if (worker && worker->joinable()) worker->join();
+  worker.reset();
   writeOutEveryFile();
   std::lock_guard<std::mutex> lock(state.workerMutex);
   if (!state.running.load() && state.pinned) {
@@ -72,10 +121,16 @@ void stopFlusher() noexcept {
 
 void holdFlusherForFork() { flusherState().workerMutex.lock(); }
 
+void holdFlusherWakeForFork() { flusherState().wakeMutex.lock(); }
+
+void releaseFlusherWakeAfterFork() noexcept { flusherState().wakeMutex.unlock(); }
+
 void abandonFlusherInChild() {
   FlusherState& state = flusherState();
   if (state.worker) state.abandoned.push_back(std::move(state.worker));
   state.running.store(false);
+  // Lines the parent handed over are the parent's to write.
+  state.woken = false;
 }
 
 void releaseFlusherAfterFork() noexcept { flusherState().workerMutex.unlock(); }

@@ -2,12 +2,15 @@
 // log file (OpenFiles.h) that holds buffered lines, so that nothing waits in
 // memory longer.
 //
+// It also writes a file's full buffers as soon as the file hands them over
+// (LogFile.h), so that the callers do not wait for the disk.
+//
 // It starts with the first buffered line (never from a static constructor)
 // and is stopped and joined by stopFlusher (at the last QX_LOG_Deinit and at
 // unload); at exit it is left running; on Windows it keeps the DLL loaded
 // while it runs; a forked child gives up the parent's flusher and starts its
-// own with its first line. Why: docs/architecture.md, "Exit and unload". Its lock, workerMutex, comes first in the lock order of
-// OpenFiles.h.
+// own with its first line. Why: docs/architecture.md, "Exit and unload". Its lock, workerMutex, comes first in the lock
+// order of OpenFiles.h.
 #pragma once
 
 namespace QuorvixLog::Files {
@@ -15,6 +18,9 @@ namespace QuorvixLog::Files {
 // One atomic read when the flusher runs already; never waits for a lock, so
 // it may be called with a sink's and a file's lock held.
 void ensureFlusherRunning();
+// A file handed a full buffer over: the flusher writes it now. Takes only
+// wakeMutex, the last lock of the order.
+void wakeFlusher() noexcept;
 // Stops and joins the thread, then writes out every file once.
 void stopFlusher() noexcept;
 // For the fork handlers (OpenFiles.cpp): workerMutex is taken before fork,
@@ -23,6 +29,9 @@ void stopFlusher() noexcept;
 void holdFlusherForFork();
 void abandonFlusherInChild();
 void releaseFlusherAfterFork() noexcept;
+// wakeMutex, held around fork last and released first.
+void holdFlusherWakeForFork();
+void releaseFlusherWakeAfterFork() noexcept;
 // At unload, after every file is gone: stops the flusher and deletes its
 // state with the open files' (releaseOpenFilesState); while a file is still
 // registered both stay. A file made later would find a fresh state.

@@ -1,5 +1,6 @@
 #include "files/LogFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <thread>
@@ -28,7 +29,7 @@ LogFile::LogFile(std::string displayName, std::filesystem::path path, std::optio
       rotation_(rotation),
       header_(header),
       headerUsers_(header != nullptr ? 1 : 0) {
-  buffer_.reserve(bufferCapacity);
+  current_.bytes.reserve(bufferCapacity);
   if (rotation_) rotateAbove_ = rotation_->maxSize;
   openAtFirst();
   const bool heldContent = size_ > 0;
@@ -41,36 +42,176 @@ LogFile::LogFile(std::string displayName, std::filesystem::path path, std::optio
 LogFile::~LogFile() {
   unregisterOpenFile(*this);
   std::lock_guard<std::mutex> lock(mutex_);
-  writeOut("Failed flush to file ");
+  writeQueued(true, "Failed flush to file ");
 }
 
 void LogFile::append(std::string_view lines, bool urgent) {
+  if (urgent)
+    commit(appendForCommit(lines));
+  else
+    static_cast<void>(appendForCommit(lines));
+}
+
+// The common way takes only the buffers' lock; a caller that finds the file
+// failing, a report waiting, a rotation due or every buffer full goes the
+// writer's way, under the file's lock.
+LogFile::Ticket LogFile::appendForCommit(std::string_view lines) {
+  Ticket ticket = 0;
+  bool placed = false;
+  bool handedOff = false;
+  if (!hasReport_.load(std::memory_order_acquire) && !failing_.load(std::memory_order_relaxed) &&
+      lines.size() <= bufferCapacity &&
+      (!rotation_ || size_.load(std::memory_order_relaxed) + lines.size() <= rotateAbove_.load())) {
+    std::lock_guard<std::mutex> lock(bufferMutex_);
+    placed = placeLocked(lines, true, ticket, handedOff);
+  }
+  if (!placed) ticket = appendAsWriter(lines);
+  if (handedOff) wakeFlusher();
+  ensureFlusherRunning();
+  return ticket;
+}
+
+void LogFile::commit(Ticket ticket) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  bool written = false;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    rotateIfDue(lines.size());
-    if (buffer_.size() + lines.size() > bufferCapacity) {
-      writeOut("Failed writing to file ");
-      // Only a file that cannot be opened leaves bytes behind: they are given
-      // up so that memory stays bounded.
-      if (!buffer_.empty()) drop(buffer_.size());
-      buffer_.clear();
-    }
+    std::lock_guard<std::mutex> buffers(bufferMutex_);
+    written = committed_ >= ticket;
+  }
+  // Whoever held the lock before may have written these lines with its own.
+  if (!written) writeQueued(true, "Failed flush to file ");
+  throwReported();
+}
+
+// With bufferMutex_ held. A full buffer joins the queue for the flusher
+// while fewer than maxBuffers are in use; otherwise nothing is placed.
+bool LogFile::placeLocked(std::string_view lines, bool mayHandOff, Ticket& ticket, bool& handedOff) {
+  if (current_.bytes.size() + lines.size() > bufferCapacity) {
+    if (!mayHandOff || buffersInUse_ >= maxBuffers) return false;
+    current_.end = appended_;
+    full_.push_back(std::move(current_));
+    current_ = Buffer{spareBuffer(), 0};
+    ++buffersInUse_;
+    handedOff = true;
+  }
+  current_.bytes.append(lines);
+  appended_ += lines.size();
+  pending_ += lines.size();
+  size_.fetch_add(lines.size(), std::memory_order_relaxed);
+  ticket = appended_;
+  return true;
+}
+
+LogFile::Ticket LogFile::appendAsWriter(std::string_view lines) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  rotateIfDue(lines.size());
+  if (lines.size() > bufferCapacity) {
+    writeQueued(true, "Failed writing to file ");
     size_ += lines.size();
-    if (lines.size() <= bufferCapacity)
-      buffer_.append(lines);
-    else if (fileReady())
+    if (fileReady())
       writeToFile(lines.data(), lines.size(), "Failed writing to file ");  // alone, still in one piece
     else
       drop(lines.size());
-    if (urgent) writeOut("Failed flush to file ");
     throwReported();
+    std::lock_guard<std::mutex> buffers(bufferMutex_);
+    return appended_;
   }
-  ensureFlusherRunning();
+  Ticket ticket = 0;
+  for (;;) {
+    bool handedOff = false;
+    {
+      std::lock_guard<std::mutex> buffers(bufferMutex_);
+      // A failing file hands nothing off: its callers meet its failures.
+      if (placeLocked(lines, !failing_.load(std::memory_order_relaxed), ticket, handedOff)) break;
+    }
+    // Every buffer full: this caller writes them, so that nothing is lost
+    // and memory does not grow.
+    writeQueued(true, "Failed writing to file ");
+    std::lock_guard<std::mutex> buffers(bufferMutex_);
+    if (current_.bytes.size() + lines.size() > bufferCapacity && (failing_ || buffersInUse_ >= maxBuffers))
+      dropOldestLocked();
+  }
+  throwReported();
+  return ticket;
+}
+
+// With bufferMutex_ held, after a write-out that could not write (a file
+// that cannot be opened): the oldest lines are given up so that memory stays
+// bounded.
+void LogFile::dropOldestLocked() {
+  Buffer oldest;
+  if (!full_.empty()) {
+    oldest = std::move(full_.front());
+    full_.erase(full_.begin());
+    --buffersInUse_;
+  } else {
+    oldest.bytes.swap(current_.bytes);
+    oldest.end = appended_;
+  }
+  pending_ -= oldest.bytes.size();
+  committed_ = std::max(committed_, oldest.end);
+  drop(oldest.bytes.size());
+  oldest.bytes.clear();
+  if (oldest.bytes.capacity() != 0 && current_.bytes.capacity() == 0)
+    current_.bytes.swap(oldest.bytes);
+  else if (oldest.bytes.capacity() != 0)
+    spares_.push_back(std::move(oldest.bytes));
+}
+
+std::string LogFile::spareBuffer() {
+  if (spares_.empty()) {
+    std::string fresh;
+    fresh.reserve(bufferCapacity);
+    return fresh;
+  }
+  std::string spare = std::move(spares_.back());
+  spares_.pop_back();
+  return spare;
+}
+
+// With mutex_ held. Writes the full buffers in the order they filled, then,
+// withCurrent, the one being filled; callers meanwhile fill another. Stops
+// at a file that is not ready: the lines wait for a later try.
+void LogFile::writeQueued(bool withCurrent, const char* failureText) {
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> buffers(bufferMutex_);
+      if (full_.empty() && (!withCurrent || current_.bytes.empty())) return;
+    }
+    if (!fileReady()) return;
+    Buffer taken;
+    bool wasFull = true;
+    {
+      std::lock_guard<std::mutex> buffers(bufferMutex_);
+      if (!full_.empty()) {
+        taken = std::move(full_.front());
+        full_.erase(full_.begin());
+      } else {
+        wasFull = false;
+        taken.bytes = std::move(current_.bytes);
+        taken.end = appended_;
+        current_.bytes = spareBuffer();
+        ++buffersInUse_;
+      }
+    }
+    writeToFile(taken.bytes.data(), taken.bytes.size(), wasFull ? "Failed writing to file " : failureText);
+    std::lock_guard<std::mutex> buffers(bufferMutex_);
+    pending_ -= taken.bytes.size();
+    committed_ = std::max(committed_, taken.end);
+    taken.bytes.clear();
+    spares_.push_back(std::move(taken.bytes));
+    --buffersInUse_;
+  }
+}
+
+std::size_t LogFile::buffersInUse() {
+  std::lock_guard<std::mutex> buffers(bufferMutex_);
+  return buffersInUse_;
 }
 
 void LogFile::flush() {
   std::lock_guard<std::mutex> lock(mutex_);
-  writeOut("Failed flush to file ");
+  writeQueued(true, "Failed flush to file ");
   throwReported();
 }
 
@@ -79,7 +220,7 @@ void LogFile::addHeaderUser(HeaderSource source) {
   if (headerUsers_++ == 0) header_ = source;
   // The new user sees the file as newly opened: what others buffered first,
   // then the header.
-  writeOut("Failed writing to file ");
+  writeQueued(true, "Failed writing to file ");
   if (handle_.isOpen()) writeHeader();
 }
 
@@ -90,17 +231,34 @@ void LogFile::removeHeaderUser() noexcept {
 
 void LogFile::flushInBackground() noexcept {
   std::lock_guard<std::mutex> lock(mutex_);
-  writeOut("Failed flush to file ");
+  writeQueued(true, "Failed flush to file ");
 }
 
-void LogFile::holdForFork() noexcept { mutex_.lock(); }
+void LogFile::writeFullBuffersInBackground() noexcept {
+  std::lock_guard<std::mutex> lock(mutex_);
+  writeQueued(false, "Failed writing to file ");
+}
+
+void LogFile::holdForFork() noexcept {
+  mutex_.lock();
+  bufferMutex_.lock();
+}
 
 // The parent writes its buffered lines; the child must not write them again.
 void LogFile::releaseAfterFork(bool inChild) noexcept {
   if (inChild) {
-    size_ -= buffer_.size();
-    buffer_.clear();
+    size_ -= pending_;
+    pending_ = 0;
+    current_.bytes.clear();
+    for (Buffer& buffer : full_) {
+      buffer.bytes.clear();
+      spares_.push_back(std::move(buffer.bytes));
+    }
+    full_.clear();
+    buffersInUse_ = 1;
+    committed_ = appended_;
   }
+  bufferMutex_.unlock();
   mutex_.unlock();
 }
 
@@ -118,9 +276,17 @@ void LogFile::openAtFirst() {
 
 void LogFile::writeOutIfFree() noexcept {
   std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
-  if (!lock.owns_lock() || buffer_.empty() || !handle_.isOpen()) return;
-  writeToFile(buffer_.data(), buffer_.size(), "Failed flush to file ");
-  buffer_.clear();
+  if (!lock.owns_lock() || !handle_.isOpen()) return;
+  std::unique_lock<std::mutex> buffers(bufferMutex_, std::try_to_lock);
+  if (!buffers.owns_lock()) return;
+  for (Buffer& buffer : full_) writeToFile(buffer.bytes.data(), buffer.bytes.size(), "Failed flush to file ");
+  if (!current_.bytes.empty()) writeToFile(current_.bytes.data(), current_.bytes.size(), "Failed flush to file ");
+  for (Buffer& buffer : full_) spares_.push_back(std::move(buffer.bytes));
+  full_.clear();
+  current_.bytes.clear();
+  buffersInUse_ = 1;
+  pending_ = 0;
+  committed_ = appended_;
 }
 
 // Called with the lock held (or before the file is shared). A reopen makes
@@ -140,7 +306,9 @@ void LogFile::openFile(bool withHeader) {
   }
   identity_ = handle_.identity();
   lineTorn_ = false;
-  size_ = handle_.size() + buffer_.size();
+  std::unique_lock<std::mutex> buffers(bufferMutex_);
+  size_ = handle_.size() + pending_;
+  buffers.unlock();
   if (withHeader) writeHeader();
 }
 
@@ -178,13 +346,6 @@ bool LogFile::fileReady() {
   return handle_.isOpen();
 }
 
-// A file that is not ready keeps its lines for a later try.
-void LogFile::writeOut(const char* failureText) {
-  if (buffer_.empty() || !fileReady()) return;
-  writeToFile(buffer_.data(), buffer_.size(), failureText);
-  buffer_.clear();
-}
-
 void LogFile::drop(std::size_t bytes) {
   size_ -= bytes;
   report(withErrno("Failed writing to file " + displayName_, EBADF));
@@ -196,6 +357,7 @@ bool LogFile::writeToFile(const char* data, std::size_t size, const char* failur
     return false;
   }
   const Platform::WriteResult result = handle_.write(data, size);
+  failing_.store(result.error != 0, std::memory_order_relaxed);
   if (result.error == 0) return true;
   // What the file did not take is dropped; the size follows the file.
   size_ -= size - result.written;
@@ -211,6 +373,7 @@ bool LogFile::closeTornLine(const char* failureText) {
   static constexpr char lineEnd[] = "\r\n";
   const Platform::WriteResult result = handle_.write(lineEnd, sizeof lineEnd - 1);
   if (result.error != 0) {
+    failing_.store(true, std::memory_order_relaxed);
     report(withErrno(failureText + displayName_, result.error));
     return false;
   }
@@ -223,7 +386,7 @@ bool LogFile::closeTornLine(const char* failureText) {
 // again after another maxSize bytes; nothing waits or sleeps here.
 void LogFile::rotateIfDue(std::size_t incoming) {
   if (!rotation_ || size_ + incoming <= rotateAbove_) return;
-  writeOut("Failed flush to file ");
+  writeQueued(true, "Failed flush to file ");
   if (size_ > 0 && handle_.isOpen()) rotate();
 }
 
@@ -273,12 +436,17 @@ bool LogFile::beginAfresh() {
 
 void LogFile::report(std::string text) {
   if (!reported_) reported_ = std::move(text);
+  hasReport_.store(true, std::memory_order_release);
 }
 
 void LogFile::throwReported() {
-  if (!reported_) return;
+  if (!reported_) {
+    hasReport_.store(false, std::memory_order_release);
+    return;
+  }
   std::string text = std::move(*reported_);
   reported_.reset();
+  hasReport_.store(false, std::memory_order_release);
   throw spdlog::spdlog_ex(text);
 }
 

@@ -3,6 +3,7 @@
 // to mean another file (moved, deleted, folder removed).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/Rotation.h"
 #include "platform/Files.h"
@@ -26,10 +28,17 @@ using HeaderSource = std::string (*)();
 // spdlog's text ("Failed opening file ... for writing", "Failed writing to
 // file ", "Failed flush to file ", "rotating_file_sink: failed renaming ...").
 // Failures of the process-wide flusher are thrown by the next call.
+//
+// Lock order: mutex_ (the file's: the handle, rotation, what is written), then
+// bufferMutex_ (the buffers). A record takes only bufferMutex_ unless it has
+// to write: a warning, a rotation, a file that failed, or every buffer full.
 class LogFile {
  public:
-  // Bytes gathered before they are written (memory per open file).
+  // Bytes gathered in one buffer before it is handed to the flusher.
   static constexpr std::size_t bufferCapacity = 64 * 1024;
+  // Buffers one file may hold at once (the one being filled, the full ones
+  // waiting for the flusher, the one being written): memory per open file.
+  static constexpr std::size_t maxBuffers = 4;
   // How often, at most, the name is compared with the open file.
   static constexpr std::chrono::milliseconds identityCheckInterval{250};
 
@@ -48,6 +57,12 @@ class LogFile {
   // Appends whole lines (each ending with the line end). With urgent, they
   // and everything before them are written out before this returns.
   void append(std::string_view lines, bool urgent);
+  // Appends without writing out and returns the lines' ticket; commit(ticket)
+  // then returns once they and everything before them are written out.
+  // Callers that commit at once share one write (group commit).
+  using Ticket = std::uint64_t;
+  Ticket appendForCommit(std::string_view lines);
+  void commit(Ticket ticket);
   // Writes out everything buffered.
   void flush();
 
@@ -65,12 +80,27 @@ class LogFile {
   void releaseAfterFork(bool inChild) noexcept;
   // Writes out to the open file if the lock is free; opens nothing.
   void writeOutIfFree() noexcept;
+  // The flusher's call when woken: writes the full buffers only.
+  void writeFullBuffersInBackground() noexcept;
 
   const std::string& displayName() const noexcept { return displayName_; }
+  // Buffers held now, at most maxBuffers.
+  std::size_t buffersInUse();
 
  private:
   using Clock = std::chrono::steady_clock;
 
+  // Bytes and where they end in the order of appends.
+  struct Buffer {
+    std::string bytes;
+    Ticket end = 0;
+  };
+
+  bool placeLocked(std::string_view lines, bool mayHandOff, Ticket& ticket, bool& handedOff);
+  Ticket appendAsWriter(std::string_view lines);
+  void dropOldestLocked();
+  void writeQueued(bool withCurrent, const char* failureText);
+  std::string spareBuffer();
   void openAtFirst();
   void openFile(bool withHeader);
   void writeHeader();
@@ -95,11 +125,31 @@ class LogFile {
   Platform::LogFileHandle handle_;
   Platform::FileIdentity identity_;
   Clock::time_point lastIdentityCheck_{};
-  std::string buffer_;
+
+  // Guarded by bufferMutex_: the buffer being filled, the full ones in the
+  // order they filled, empty ones to reuse, and the bytes held in all of
+  // them (the one being written included).
+  std::mutex bufferMutex_;
+  Buffer current_;
+  std::vector<Buffer> full_;
+  std::vector<std::string> spares_;
+  std::size_t buffersInUse_ = 1;
+  std::uint64_t pending_ = 0;
+  // Tickets: bytes accepted so far, and the end of those written out (or
+  // given up).
+  Ticket appended_ = 0;
+  Ticket committed_ = 0;
+  // Set while a write failed last: callers then write themselves, so that
+  // the failure is theirs to report and no buffers pile up.
+  std::atomic<bool> failing_{false};
+  // A report waits for the next caller.
+  std::atomic<bool> hasReport_{false};
+
   // The file's size as this process sees it, buffered bytes included.
-  std::uint64_t size_ = 0;
+  // Grows under bufferMutex_, changes otherwise under mutex_.
+  std::atomic<std::uint64_t> size_{0};
   // A rotation is due once a line would take the file past this.
-  std::uint64_t rotateAbove_ = 0;
+  std::atomic<std::uint64_t> rotateAbove_{0};
   // The last write stopped inside a line.
   bool lineTorn_ = false;
   HeaderSource header_ = nullptr;

@@ -35,9 +35,11 @@ void holdEverythingBeforeFork() {
   state.listMutex.lock();
   for (std::mutex* sinkLock : state.sinkLocks) sinkLock->lock();
   for (LogFile* file : state.files) file->holdForFork();
+  holdFlusherWakeForFork();
 }
 
 void releaseEverything(bool inChild) {
+  releaseFlusherWakeAfterFork();
   OpenFilesState& state = openFilesState();
   for (LogFile* file : state.files) file->releaseAfterFork(inChild);
   for (std::mutex* sinkLock : state.sinkLocks) sinkLock->unlock();
@@ -94,6 +96,13 @@ void writeOutEveryFile() noexcept {
   if (state == nullptr) return;
   std::lock_guard<std::mutex> lock(state->listMutex);
   for (LogFile* file : state->files) file->flushInBackground();
+}
+
+void writeFullBuffersOfEveryFile() noexcept {
+  OpenFilesState* state = currentOpenFilesState.load(std::memory_order_acquire);
+  if (state == nullptr) return;
+  std::lock_guard<std::mutex> lock(state->listMutex);
+  for (LogFile* file : state->files) file->writeFullBuffersInBackground();
 }
 
 void writeOutWithoutWaiting() noexcept {

@@ -3,9 +3,11 @@
 // process write out, and what is held around fork.
 //
 // Lock order: the flusher's workerMutex, then the registry's listMutex, then
-// the sinks' locks, then the files' locks. A record holds a sink's and a
+// the sinks' locks, then the files' locks (each file's own, then its
+// buffers'), then the flusher's wakeMutex. A record holds a sink's and a
 // file's lock and may want the flusher started: it only tries workerMutex,
-// never waits for it (ensureFlusherRunning).
+// never waits for it (ensureFlusherRunning); it wakes the flusher with no
+// file lock held.
 //
 // Around fork every lock of the way of a record through a file sink is held,
 // in that order, so a child starts with them free; it drops the parent's
@@ -30,6 +32,8 @@ void unregisterSinkLock(std::mutex& sinkLock) noexcept;
 // Writes out every file that holds buffered lines, waiting for each file's
 // lock: the flusher's round, and the exit hook.
 void writeOutEveryFile() noexcept;
+// The flusher's round when a file handed over a full buffer.
+void writeFullBuffersOfEveryFile() noexcept;
 // Windows, at the end of the process with the other threads killed: writes
 // out every file whose lock is free (the flusher's included), waits for none.
 void writeOutWithoutWaiting() noexcept;

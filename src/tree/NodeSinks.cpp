@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/LogLevels.h"
+#include "outputs/file/FileCommits.h"
 #include "outputs/format/LineFormatter.h"
 
 namespace QuorvixLog {
@@ -49,7 +50,8 @@ void NodeSinks::remove(const SinkPtr& sink) {
 
 std::exception_ptr NodeSinks::deliver(const spdlog::details::log_msg& record, NodeLogger& errors) {
   std::exception_ptr first;
-  std::lock_guard<std::mutex> lock(mutex_);
+  FileCommits commits;
+  std::unique_lock<std::mutex> lock(mutex_);
   for (const SinkPtr& sink : sinks_) {
     if (!sink->should_log(record.level)) continue;
     try {
@@ -58,7 +60,11 @@ std::exception_ptr NodeSinks::deliver(const spdlog::details::log_msg& record, No
       noteSinkFailure(first, errors);
     }
   }
-  if (static_cast<LogLevel>(record.level) <= Level::Critical) return first;
+  if (static_cast<LogLevel>(record.level) <= Level::Critical) {
+    lock.unlock();
+    commits.complete([&] { noteSinkFailure(first, errors); });
+    return first;
+  }
   for (const SinkPtr& sink : sinks_) {
     try {
       sink->flush();

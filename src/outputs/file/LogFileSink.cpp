@@ -6,7 +6,7 @@
 #include "files/OpenFiles.h"
 
 #include "common/LogLevels.h"
-#include "files/Flusher.h"
+#include "outputs/file/FileCommits.h"
 
 namespace QuorvixLog {
 
@@ -23,7 +23,13 @@ LogFileSink::~LogFileSink() {
 void LogFileSink::sink_it_(const spdlog::details::log_msg& message) {
   spdlog::memory_buf_t line;
   formatter_->format(message, line);
-  file_->append(std::string_view(line.data(), line.size()), message.level >= Level::Warning);
+  const std::string_view lines(line.data(), line.size());
+  if (message.level < Level::Warning) {
+    file_->append(lines, false);
+    return;
+  }
+  const Files::LogFile::Ticket ticket = file_->appendForCommit(lines);
+  if (!FileCommits::hold(file_, ticket)) file_->commit(ticket);
 }
 
 void LogFileSink::flush_() { file_->flush(); }

@@ -1,6 +1,7 @@
 // The spdlog sink of a log file: formats each record with the node's line
 // format and hands the line to the file's writer. Warnings and worse are
-// written out, with everything before them, before the record returns.
+// written out, with everything before them, before the record returns: at
+// once, or when the delivery's FileCommits completes.
 #pragma once
 
 #include <memory>
