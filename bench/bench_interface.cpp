@@ -69,7 +69,8 @@ QX_LOG_Logger* libraryLogger(std::string_view name) {
 // ---------------------------------------------------------------- plain file
 
 spdlog::logger& rawFileLogger() {
-  static auto logger = rawLogger("/bench/raw", std::make_shared<spdlog::sinks::basic_file_sink_mt>(benchFile("raw.log")));
+  static auto logger =
+      rawLogger("/bench/raw", std::make_shared<spdlog::sinks::basic_file_sink_mt>(benchFile("raw.log")));
   return *logger;
 }
 
@@ -95,11 +96,38 @@ void File_Library(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The I/O floor: the library's line, formatted once beforehand, gathered
+// and written 64 KiB at a time, as the file writer does; nothing else.
+void floor_write64k(benchmark::State& state) {
+  spdlog::memory_buf_t formatted;
+  spdlog::pattern_formatter formatter(linePattern, spdlog::pattern_time_type::utc, "\r\n");
+  const spdlog::details::log_msg record("bench/file", spdlog::level::info, fileMessage);
+  formatter.format(record, formatted);
+  const std::string line(formatted.data(), formatted.size());
+  const std::string path = benchFile("floor.log");
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) std::abort();
+  std::string buffer;
+  buffer.reserve(64 * 1024);
+  for (auto _ : state) {
+    if (buffer.size() + line.size() > 64 * 1024) {
+      if (::write(fd, buffer.data(), buffer.size()) < 0) std::abort();
+      buffer.clear();
+    }
+    buffer.append(line);
+  }
+  if (!buffer.empty() && ::write(fd, buffer.data(), buffer.size()) < 0) std::abort();
+  ::close(fd);
+  std::filesystem::remove(path);
+  state.SetItemsProcessed(state.iterations());
+}
+
 // Every record a warning: the library writes each one out before the call
 // returns; raw spdlog does the same with flush_on(warn).
 void Warnings_RawSpdlogFlushOnWarn(benchmark::State& state) {
   static auto logger = [] {
-    auto made = rawLogger("/bench/raw-warn", std::make_shared<spdlog::sinks::basic_file_sink_mt>(benchFile("raw-warn.log")));
+    auto made =
+        rawLogger("/bench/raw-warn", std::make_shared<spdlog::sinks::basic_file_sink_mt>(benchFile("raw-warn.log")));
     made->flush_on(spdlog::level::warn);
     return made;
   }();
@@ -212,7 +240,8 @@ void Rejected_LibraryShouldLog(benchmark::State& state) {
 std::vector<std::string> distinctNames(std::size_t count) {
   std::vector<std::string> names;
   names.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) names.push_back("many/group" + std::to_string(i % 100) + "/node" + std::to_string(i));
+  for (std::size_t i = 0; i < count; ++i)
+    names.push_back("many/group" + std::to_string(i % 100) + "/node" + std::to_string(i));
   return names;
 }
 
@@ -277,16 +306,25 @@ void MemoryPerNode(benchmark::State& state) {
 
 BENCHMARK(File_RawSpdlog)->Threads(1)->Threads(4)->UseRealTime()->MinTime(0.5);
 BENCHMARK(File_Library)->Threads(1)->Threads(4)->UseRealTime()->MinTime(0.5);
-BENCHMARK(Warnings_RawSpdlogFlushOnWarn)->UseRealTime()->MinTime(0.5);
-BENCHMARK(Warnings_Library)->UseRealTime()->MinTime(0.5);
+BENCHMARK(floor_write64k)->UseRealTime()->MinTime(0.5);
+BENCHMARK(Warnings_RawSpdlogFlushOnWarn)->Threads(1)->Threads(4)->UseRealTime()->MinTime(0.5);
+BENCHMARK(Warnings_Library)->Threads(1)->Threads(4)->UseRealTime()->MinTime(0.5);
 BENCHMARK(Console_RawSpdlog)->MinTime(0.5);
 BENCHMARK(Console_Library)->MinTime(0.5);
 BENCHMARK(Rejected_RawShouldLog);
 BENCHMARK(Rejected_RawLog);
 BENCHMARK(Rejected_LibraryShouldLog);
 BENCHMARK(Rejected_LibraryLog);
-BENCHMARK(GetOrCreate_DistinctNames)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(SetLogLevelRecursive_OnRoot)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(GetOrCreate_DistinctNames)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(SetLogLevelRecursive_OnRoot)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(MemoryPerNode)->Arg(10000)->Iterations(3);
 
 int main(int argc, char** argv) {
