@@ -139,9 +139,10 @@ class LogFile {
   // given up).
   Ticket appended_ = 0;
   Ticket committed_ = 0;
-  // Set while a write failed last: callers then write themselves, so that
-  // the failure is theirs to report and no buffers pile up.
-  std::atomic<bool> failing_{false};
+  // Set until a write succeeded and while a write failed last: callers then
+  // write themselves, so that the failure is theirs to report and no
+  // buffers pile up for a file that takes nothing.
+  std::atomic<bool> failing_{true};
   // A report waits for the next caller.
   std::atomic<bool> hasReport_{false};
 

@@ -35,7 +35,7 @@ struct SettingOps {
     static Value effective(const LoggerNode& node) { return node.logLevel_.load(); }
     static void change(LoggerNode& node, Value, Value value) {
       node.logLevel_.store(value);
-      node.logger_->set_level(spdlogLevel(value));
+      node.logger_.set_level(spdlogLevel(value));
     }
   };
 
@@ -44,8 +44,8 @@ struct SettingOps {
   // change under the node's lock, so each reads the other's current value.
   static void swapConsoleSinks(LoggerNode& node, ConsoleOutput oldOutput, ConsoleColor oldColor, ConsoleOutput output,
                                ConsoleColor color) {
-    for (const SinkPtr& sink : consoleSinks(oldOutput, oldColor)) node.sinks_->remove(sink);
-    for (const SinkPtr& sink : consoleSinks(output, color)) node.sinks_->addWithLineFormat(sink);
+    for (const SinkPtr& sink : consoleSinks(oldOutput, oldColor)) node.sinks_.remove(sink);
+    for (const SinkPtr& sink : consoleSinks(output, color)) node.sinks_.addWithLineFormat(sink);
   }
 
   struct ConsoleSetting {
@@ -81,8 +81,8 @@ struct SettingOps {
     static Value effective(const LoggerNode& node) { return std::atomic_load(&(node.*Sink)); }
     static void change(LoggerNode& node, const Value& old, const Value& sink) {
       std::atomic_store(&(node.*Sink), sink);
-      if (old) node.sinks_->remove(old);
-      if (sink) node.sinks_->addWithLineFormat(sink);
+      if (old) node.sinks_.remove(old);
+      if (sink) node.sinks_.addWithLineFormat(sink);
     }
   };
   using OutputFileSetting = SinkSetting<&LoggerNode::hasOwnOutputFile_, &LoggerNode::outputFileSink_>;
@@ -179,7 +179,7 @@ struct SettingOps {
 void LoggerNode::initialiseFromParent() {
   std::lock_guard<std::mutex> lock(mutex_);
   addedSinks_ = parent_->addedSinks_;
-  for (const SinkPtr& sink : addedSinks_) sinks_->add(sink);
+  for (const SinkPtr& sink : addedSinks_) sinks_.add(sink);
   SettingOps::InheritedSettings::inheritAll(*this, *parent_);
 }
 

@@ -30,7 +30,7 @@ void LoggerNode::removeSink(const SinkPtr& sink) {
 void LoggerNode::addSinkHereLocked(const SinkPtr& sink) {
   if (std::find(addedSinks_.begin(), addedSinks_.end(), sink) == addedSinks_.end()) {
     addedSinks_.push_back(sink);
-    sinks_->add(sink);
+    sinks_.add(sink);
   }
 }
 
@@ -38,7 +38,7 @@ void LoggerNode::removeSinkHereLocked(const SinkPtr& sink) {
   const auto listed = std::find(addedSinks_.begin(), addedSinks_.end(), sink);
   if (listed != addedSinks_.end()) {
     addedSinks_.erase(listed);
-    sinks_->remove(sink);
+    sinks_.remove(sink);
   }
 }
 

@@ -12,15 +12,15 @@ std::exception_ptr LoggerNode::logMessage(LogLevel level, std::string_view messa
 }
 
 std::exception_ptr LoggerNode::logMessageOfKnownLevel(LogLevel level, std::string_view message) {
-  if (!logger_->should_log(spdlogLevel(level))) return nullptr;
+  if (!logger_.should_log(spdlogLevel(level))) return nullptr;
   // The record stamps the time and the calling thread; the texts are views.
-  const std::string& name = logger_->name();  // the fully qualified name
+  const std::string& name = logger_.name();  // the fully qualified name
   const spdlog::details::log_msg record(spdlog::string_view_t(name.data(), name.size()), spdlogLevel(level),
                                         spdlog::string_view_t(message.data(), message.size()));
-  return sinks_->deliver(record, *logger_);
+  return sinks_.deliver(record, logger_);
 }
 
-bool LoggerNode::shouldLog(LogLevel level) const noexcept { return logger_->should_log(spdlogLevel(level)); }
+bool LoggerNode::shouldLog(LogLevel level) const noexcept { return logger_.should_log(spdlogLevel(level)); }
 
 LogLevel LoggerNode::getLogLevel() const noexcept { return logLevel_.load(std::memory_order_relaxed); }
 

@@ -54,13 +54,11 @@ LoggerNode::ParentLink::~ParentLink() {
 LoggerNode::LoggerNode(Ptr parent, std::string_view component)
     : parent_(std::move(parent)),
       depth_(parent_.get() == nullptr ? 0 : parent_->depth_ + 1),
-      logger_(),
-      name_(),
-      sinks_(std::make_shared<NodeSinks>()) {
-  logger_ = std::make_shared<NodeLogger>(childQualifiedName(parent_.get(), component));
-  const std::string_view fullName = logger_->name();
+      logger_(childQualifiedName(parent_.get(), component)),
+      name_() {
+  const std::string_view fullName = logger_.name();
   name_ = fullName.substr(fullName.size() - component.size());
-  logger_->set_level(spdlogLevel(Level::Info));
+  logger_.set_level(spdlogLevel(Level::Info));
 }
 
 LoggerNode::~LoggerNode() {
@@ -69,7 +67,7 @@ LoggerNode::~LoggerNode() {
 }
 
 std::string_view LoggerNode::name() const noexcept { return name_; }
-std::string_view LoggerNode::fullyQualifiedName() const noexcept { return logger_->name(); }
+std::string_view LoggerNode::fullyQualifiedName() const noexcept { return logger_.name(); }
 
 void LoggerNode::checkChildNameLimits(std::string_view component) const {
   const std::string_view parentName = fullyQualifiedName();
@@ -82,14 +80,15 @@ void LoggerNode::checkChildNameLimits(std::string_view component) const {
 LoggerNode::Ptr LoggerNode::getSubLogger(std::string_view component) {
   if (component.size() > maxNameLength) return nullptr;  // no child can have it
   std::lock_guard<std::mutex> lock(mutex_);
-  const auto entry = children_.find(std::string(component));
-  return entry == children_.end() ? Ptr() : entry->second.lock();
+  if (!children_) return nullptr;
+  const auto entry = children_->find(std::string(component));
+  return entry == children_->end() ? Ptr() : entry->second.lock();
 }
 
 LoggerNode::Ptr LoggerNode::createSubLogger(std::string_view component) {
   checkChildNameLimits(component);
   std::lock_guard<std::mutex> lock(mutex_);
-  auto& entry = children_[std::string(component)];
+  auto& entry = childEntryLocked(component);
   if (const Ptr living = entry.lock()) {
     throw NameCollisionException(fmt::format(TreeErrorText::nameTaken, living->fullyQualifiedName()));
   }
@@ -99,12 +98,19 @@ LoggerNode::Ptr LoggerNode::createSubLogger(std::string_view component) {
 LoggerNode::Ptr LoggerNode::getOrCreateSubLogger(std::string_view component) {
   checkChildNameLimits(component);
   std::lock_guard<std::mutex> lock(mutex_);
-  auto& entry = children_[std::string(component)];
+  auto& entry = childEntryLocked(component);
   if (Ptr living = entry.lock()) return living;
   return makeChild(entry, component);
 }
 
+std::weak_ptr<LoggerNode>& LoggerNode::childEntryLocked(std::string_view component) {
+  if (!children_) children_ = std::make_unique<Children>();
+  return (*children_)[std::string(component)];
+}
+
 LoggerNode::Ptr LoggerNode::makeChild(std::weak_ptr<LoggerNode>& entry, std::string_view component) {
+  // Not make_shared: the parent's weak entry would keep the whole node's
+  // memory until the entry is pruned.
   Ptr child(new LoggerNode(shared_from_this(), component));
   child->initialiseFromParent();
   entry = child;
@@ -123,12 +129,13 @@ std::vector<LoggerNode::Ptr> LoggerNode::livingChildren() {
 }
 
 void LoggerNode::holdLivingChildrenLocked(HeldNodes& held) {
-  for (auto entry = children_.begin(); entry != children_.end();) {
+  if (!children_) return;
+  for (auto entry = children_->begin(); entry != children_->end();) {
     if (Ptr child = entry->second.lock()) {
       held.push_back(std::move(child));
       ++entry;
     } else {
-      entry = children_.erase(entry);
+      entry = children_->erase(entry);
     }
   }
 }

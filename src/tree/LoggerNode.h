@@ -18,11 +18,9 @@
 #include "common/Rotation.h"
 #include "common/SinkPtr.h"
 #include "outputs/callback/MessageCallback.h"
+#include "tree/NodeSinks.h"
 
 namespace QuorvixLog {
-
-class NodeLogger;
-class NodeSinks;
 
 // Owned through shared references only: a child holds its parent, a parent
 // only weak references to its children, so a node lives while a handle, a
@@ -113,6 +111,7 @@ class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
   };
 
   LoggerNode(Ptr parent, std::string_view component);
+  std::weak_ptr<LoggerNode>& childEntryLocked(std::string_view component);
   // Throws InvalidNameException when a child with that component would pass
   // a name limit.
   void checkChildNameLimits(std::string_view component) const;
@@ -165,34 +164,37 @@ class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
   // as the spdlog logger's name; the node's own name is its last part.
   const ParentLink parent_;
   const std::uint32_t depth_;  // components of the fully qualified name
-  std::shared_ptr<NodeLogger> logger_;
+  NodeLogger logger_;
   std::string_view name_;
-  std::shared_ptr<NodeSinks> sinks_;
-  std::unordered_map<std::string, std::weak_ptr<LoggerNode>> children_;
+  NodeSinks sinks_;
+  // Made with the first child: most nodes are leaves.
+  using Children = std::unordered_map<std::string, std::weak_ptr<LoggerNode>>;
+  std::unique_ptr<Children> children_;
 
   // The inherited settings: own flag and effective value. They change
   // only with this node's lock held, but the walk up for an inherited value
   // reads them on ancestors without their locks (see InheritedSettings.cpp), so
   // each is atomic; the sinks are read and written with std::atomic_load and
   // std::atomic_store.
+  // Flags and values first, the references after: no padding between.
   std::atomic<bool> hasOwnLogLevel_{false};
-  std::atomic<LogLevel> logLevel_{Level::Info};
   std::atomic<bool> hasOwnConsoleOutput_{false};
-  std::atomic<ConsoleOutput> consoleOutput_{ConsoleOutput::Off};
   std::atomic<bool> hasOwnConsoleColor_{false};
-  std::atomic<ConsoleColor> consoleColor_{ConsoleColor::Auto};
   std::atomic<bool> hasOwnOutputFile_{false};
-  SinkPtr outputFileSink_;
   std::atomic<bool> hasOwnImportantFile_{false};
-  SinkPtr importantFileSink_;
   std::atomic<bool> hasOwnMessageCallback_{false};
-  SinkPtr messageCallbackSink_;
-
-  std::vector<SinkPtr> addedSinks_;
   // Set once the created notification went out: only such nodes raise the
   // removed notification (a node whose stored settings failed to apply was
   // never announced).
   bool announced_ = false;
+  std::atomic<LogLevel> logLevel_{Level::Info};
+  std::atomic<ConsoleOutput> consoleOutput_{ConsoleOutput::Off};
+  std::atomic<ConsoleColor> consoleColor_{ConsoleColor::Auto};
+  SinkPtr outputFileSink_;
+  SinkPtr importantFileSink_;
+  SinkPtr messageCallbackSink_;
+
+  std::vector<SinkPtr> addedSinks_;
   std::mutex mutex_;
 };
 

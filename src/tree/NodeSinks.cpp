@@ -1,6 +1,12 @@
 #include "tree/NodeSinks.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include <spdlog/details/os.h>
+#include <spdlog/sinks/sink.h>
 
 #include "common/LogLevels.h"
 #include "outputs/file/FileCommits.h"
@@ -27,10 +33,19 @@ void noteSinkFailure(std::exception_ptr& first, NodeLogger& errors) noexcept {
 }  // namespace
 
 void NodeLogger::reportSinkError(const char* text) noexcept {
-  try {
-    err_handler_(text);
-  } catch (...) {
-  }
+  using std::chrono::system_clock;
+  static std::mutex reportMutex;
+  static system_clock::time_point lastReport;
+  static std::size_t errorCount = 0;
+  std::lock_guard<std::mutex> lock(reportMutex);
+  const auto now = system_clock::now();
+  ++errorCount;
+  if (now - lastReport < std::chrono::seconds(1)) return;
+  lastReport = now;
+  const std::tm local = spdlog::details::os::localtime(system_clock::to_time_t(now));
+  char date[64];
+  std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &local);
+  std::fprintf(stderr, "[*** LOG ERROR #%04zu ***] [%s] [%s] {%s}\n", errorCount, date, name_.c_str(), text);
 }
 
 void NodeSinks::addWithLineFormat(const SinkPtr& sink) {

@@ -2,26 +2,37 @@
 // its own.
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include <spdlog/logger.h>
+#include <spdlog/common.h>
+#include <spdlog/details/log_msg.h>
 
 #include "common/SinkPtr.h"
 
 namespace QuorvixLog {
 
-// The node's spdlog logger: it holds the node's level threshold and name and
-// lends its error handler (spdlog's default one, which counts every error and
-// writes at most one report a second to the standard error stream). Records
-// do not pass through it; the node hands them to its NodeSinks.
-class NodeLogger final : public spdlog::logger {
+// The node's fully qualified name and level threshold, and its error report:
+// as spdlog's default error handler, every error is counted and at most one
+// report a second goes to the standard error stream. A few dozen bytes where
+// an spdlog logger would take two hundred.
+class NodeLogger {
  public:
-  explicit NodeLogger(std::string name) : spdlog::logger(std::move(name)) {}
+  explicit NodeLogger(std::string name) : name_(std::move(name)) {}
+  const std::string& name() const noexcept { return name_; }
+  void set_level(spdlog::level::level_enum level) noexcept { level_.store(level, std::memory_order_relaxed); }
+  bool should_log(spdlog::level::level_enum level) const noexcept {
+    return level >= level_.load(std::memory_order_relaxed);
+  }
   void reportSinkError(const char* text) noexcept;
+
+ private:
+  std::string name_;
+  std::atomic<spdlog::level::level_enum> level_{spdlog::level::info};
 };
 
 // Unlike spdlog's distribution sink, a sink that throws does not keep the
