@@ -14,7 +14,7 @@ else:
     LIBRARY_FILE_NAME = "libQuorvixLog.so.2"
 
 # The header's interface version, passed at initialisation.
-VERSION = (2, 8, 1)
+VERSION = (2, 9, 0)
 
 
 class LibraryNotFoundError(OSError):

@@ -96,8 +96,8 @@ namespace {
 TEST(Library, VersionOptionNamesAndLevelNames) {
   const qxlog::Version v = qxlog::libraryVersion();
   EXPECT_EQ(v.major, 2u);
-  EXPECT_EQ(v.minor, 8u);
-  EXPECT_EQ(v.patch, 1u);
+  EXPECT_EQ(v.minor, 9u);
+  EXPECT_EQ(v.patch, 0u);
 
   const std::vector<std::string_view> options = qxlog::validOptions();
   ASSERT_EQ(options.size(), 8u);

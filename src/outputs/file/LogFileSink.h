@@ -1,5 +1,5 @@
-// The spdlog sink of a log file: formats each record with the node's line
-// format and hands the line to the file's writer. Warnings and worse are
+// The spdlog sink of a log file: formats each record in the file's format
+// and hands the line to the file's writer. Warnings and worse are
 // written out, with everything before them, before the record returns.
 #pragma once
 
