@@ -12,6 +12,7 @@
 #include "common/LogLevels.h"
 #include "common/Rotation.h"
 #include "outputs/callback/MessageCallback.h"
+#include "outputs/format/RecordFormat.h"
 
 namespace QuorvixLog {
 
@@ -28,6 +29,8 @@ struct LoggerOptions {
   // log-important-file, our option.
   std::optional<std::string> importantFilename;  // exactly as written
   std::optional<Rotation> importantRotation;
+  // log-format, our option.
+  std::optional<RecordFormat> format;
 };
 
 struct ConfigurationRun {

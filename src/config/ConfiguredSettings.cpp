@@ -22,14 +22,18 @@ void mergeMissingFields(LoggerOptions& stored, const LoggerOptions& incoming) {
   takeIfMissing(stored.messageCallback, incoming.messageCallback);
   takeIfMissing(stored.importantFilename, incoming.importantFilename);
   takeIfMissing(stored.importantRotation, incoming.importantRotation);
+  takeIfMissing(stored.format, incoming.format);
 }
 
 // The fields applyFields sets, in its order.
-enum class SettingField { None, Level, ConsoleOutput, MessageCallback, OutputFile, ImportantFile };
+enum class SettingField { None, Format, Level, ConsoleOutput, MessageCallback, OutputFile, ImportantFile };
 
 void forgetField(LoggerOptions& settings, SettingField field) {
   switch (field) {
     case SettingField::None:
+      break;
+    case SettingField::Format:
+      settings.format.reset();
       break;
     case SettingField::Level:
       settings.level.reset();
@@ -52,11 +56,15 @@ void forgetField(LoggerOptions& settings, SettingField field) {
 }
 
 // Sets each field present in settings on the node through the non-recursive
-// setters, in the order level, console, message callback, output file,
-// important file, telling in reached which field it was setting when a
+// setters, in the order format (first, so that the files open in it), level,
+// console, message callback, output file, important file, telling in reached which field it was setting when a
 // setter threw.
 void applyFields(LoggerNode& node, const LoggerOptions& settings, SettingField& reached) {
   constexpr bool nonRecursive = false;
+  if (settings.format) {
+    reached = SettingField::Format;
+    node.setFormat(*settings.format, nonRecursive);
+  }
   if (settings.level) {
     reached = SettingField::Level;
     node.setLogLevel(*settings.level, nonRecursive);

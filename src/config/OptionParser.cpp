@@ -24,6 +24,7 @@ constexpr const char* fileUsage =
 constexpr const char* importantFileUsage =
     " for log-important-file option. Usage: 'log-important-file [$loggerName] $filename "
     "[(rotate|rotate-on-open) [$size $count]]'";
+constexpr const char* formatUsage = " for log-format option. Usage: 'log-format [$loggerName] (text|text-lf|json)'";
 constexpr const char* configFileUsage = " for log-config-file option. Usage: 'log-config-file $filename [optional]'";
 
 constexpr std::uint64_t defaultRotationSize = 1048576;
@@ -93,6 +94,17 @@ void parseConsole(ConfigurationRun& run, std::string_view argumentText) {
     failOnArgument(value, consoleUsage);
   }
   recordOf(run, logger).consoleOutput = enabled;
+}
+
+void parseFormat(ConfigurationRun& run, std::string_view argumentText) {
+  const auto arguments = splitArguments<2>(argumentText, formatUsage);
+  const auto [logger, word] = loggerAndValue(arguments, run.currentName);
+  const auto format = recordFormatFromName(word);
+  if (!format) {
+    if (run.listener != nullptr) run.listener->unknownFormatWord(word);
+    failOnArgument(word, " for log-format option. Available formats: text, text-lf, json");
+  }
+  recordOf(run, logger).format = *format;
 }
 
 bool isRotationKeyword(std::string_view word) { return word == "rotate" || word == "rotate-on-open"; }
@@ -209,6 +221,8 @@ void parseOption(ConfigurationRun& run, std::string_view name, std::string_view 
     parseFileOption(run, argumentText, outputFileKind);
   } else if (name == Option::ImportantFile) {
     parseFileOption(run, argumentText, importantFileKind);
+  } else if (name == Option::Format) {
+    parseFormat(run, argumentText);
   } else if (name == Option::ConfigFile) {
     parseConfigFile(run, argumentText);
   } else if (name == Option::Name) {

@@ -7,6 +7,7 @@
 #include "common/LogLevels.h"
 #include "common/Rotation.h"
 #include "config/ExecutableDirectory.h"
+#include "outputs/format/RecordFormat.h"
 
 namespace QuorvixLog::Check {
 
@@ -40,6 +41,7 @@ void printLogger(std::ostream& out, const std::string& path, const LoggerOptions
   out << "  " << path << '\n';
   if (settings.level) out << "    level: " << levelText(*settings.level) << '\n';
   if (settings.consoleOutput) out << "    console: " << onOff(*settings.consoleOutput) << '\n';
+  if (settings.format) out << "    format: " << recordFormatName(*settings.format) << '\n';
   printFile(out, "file", settings.outputFilename, settings.outputRotation);
   printFile(out, "important file", settings.importantFilename, settings.importantRotation);
 }
