@@ -15,9 +15,9 @@
 #include <system_error>
 #include <vector>
 
+#include "common/Exceptions.h"
 #include "config/OptionParser.h"
 #include "config/ParseListener.h"
-#include "common/Exceptions.h"
 
 using namespace QuorvixLog;
 

@@ -230,7 +230,8 @@ void LoggerNode::clearConsoleOutputEnabled(bool recursive) {
 }
 
 void LoggerNode::setOutputFile(std::string_view name, const std::optional<Rotation>& rotation, bool recursive) {
-  SettingOps::set<SettingOps::OutputFileSetting>(*this, recursive, fileOrNone(*this, FileRole::OutputFile, name, rotation));
+  SettingOps::set<SettingOps::OutputFileSetting>(*this, recursive,
+                                                 fileOrNone(*this, FileRole::OutputFile, name, rotation));
 }
 void LoggerNode::clearOutputFile(bool recursive) { SettingOps::clear<SettingOps::OutputFileSetting>(*this, recursive); }
 

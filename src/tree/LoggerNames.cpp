@@ -14,8 +14,7 @@ constexpr char hierarchySeparator = '/';
 bool namesRoot(std::string_view name) { return name.empty() || name == "/"; }
 
 [[noreturn]] void throwConsecutiveSeparators(std::string_view name) {
-  throw InvalidNameException(
-      fmt::format("The logger name \"{}\" contains consecutive hierarchy separators", name));
+  throw InvalidNameException(fmt::format("The logger name \"{}\" contains consecutive hierarchy separators", name));
 }
 
 }  // namespace

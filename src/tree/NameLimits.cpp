@@ -16,13 +16,13 @@ std::string startOfName(std::string_view name) { return std::string(name.substr(
 }  // namespace
 
 void throwNameTooLong(std::string_view name) {
-  throw InvalidNameException(fmt::format("The logger name \"{}\" is longer than the limit of {} bytes",
-                                         startOfName(name), maxNameLength));
+  throw InvalidNameException(
+      fmt::format("The logger name \"{}\" is longer than the limit of {} bytes", startOfName(name), maxNameLength));
 }
 
 void throwNameTooDeep(std::string_view name) {
-  throw InvalidNameException(fmt::format("The logger name \"{}\" has more than the limit of {} components",
-                                         startOfName(name), maxNameDepth));
+  throw InvalidNameException(
+      fmt::format("The logger name \"{}\" has more than the limit of {} components", startOfName(name), maxNameDepth));
 }
 
 // The fully qualified form has a separator before each component and no

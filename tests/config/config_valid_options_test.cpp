@@ -25,9 +25,9 @@ Listing listOptions() {
 // Extensions come after the names of interface 2.8.1, which keep their positions.
 TEST(ValidOptions, ListsTheNamesInTableOrderWithTheirLengths) {
   const Listing listing = listOptions();
-  const std::vector<std::string> expected{"log-auto-config-file", "log-config-file", "log-console",
-                                          "log-enforce-init",     "log-file",        "log-level",
-                                          "log-name",             "log-important-file", "log-format"};
+  const std::vector<std::string> expected{
+      "log-auto-config-file", "log-config-file", "log-console", "log-enforce-init", "log-file", "log-level", "log-name",
+      "log-important-file",   "log-format"};
   ASSERT_EQ(listing.count, expected.size());
   for (size_t i = 0; i < listing.count; ++i) {
     EXPECT_EQ(std::string(listing.names[i], listing.lengths[i]), expected[i]);
@@ -41,8 +41,7 @@ TEST(ValidOptions, ListsTheNamesInTableOrderWithTheirLengths) {
 TEST(ValidOptions, ConcurrentFirstCallsSeeTheSameArrays) {
   std::vector<Listing> listings(8);
   std::vector<std::thread> threads;
-  for (Listing& listing : listings)
-    threads.emplace_back([&listing] { listing = listOptions(); });
+  for (Listing& listing : listings) threads.emplace_back([&listing] { listing = listOptions(); });
   for (std::thread& thread : threads) thread.join();
   const Listing later = listOptions();
   for (const Listing& listing : listings) {

@@ -2,8 +2,8 @@
 // library lock and no lookup: the handle gives the logger directly.
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <vector>
@@ -24,8 +24,8 @@ constexpr std::size_t recordDetailsSize2_9 = offsetof(QX_LOG_RecordDetails, fiel
 constexpr std::size_t fieldsOnStack = 16;
 
 // Views the caller's fields as the record's, checking each text.
-const RecordField* viewFields(const QX_LOG_Field* fields, std::size_t count, std::array<RecordField, fieldsOnStack>& local,
-                              std::vector<RecordField>& many) {
+const RecordField* viewFields(const QX_LOG_Field* fields, std::size_t count,
+                              std::array<RecordField, fieldsOnStack>& local, std::vector<RecordField>& many) {
   if (count == 0) return nullptr;
   if (fields == nullptr) throwNullArgument("details->fields");
   RecordField* out = local.data();
@@ -75,7 +75,8 @@ QX_LOG_API int QX_LOG_Logger_LogRecord(QX_LOG_Logger* logger, QX_LOG_LogLevel le
     std::vector<RecordField> many;
     if (details != nullptr) {
       if (details->file != nullptr && details->line > 0) {
-        record.source = spdlog::source_loc(details->file, static_cast<int>(std::min<uint32_t>(details->line, INT32_MAX)), details->function);
+        record.source = spdlog::source_loc(
+            details->file, static_cast<int>(std::min<uint32_t>(details->line, INT32_MAX)), details->function);
       }
       record.fields = viewFields(details->fields, details->fieldCount, local, many);
       record.fieldCount = details->fieldCount;

@@ -70,8 +70,8 @@ void LineFormatter::formatLine(const spdlog::details::log_msg& msg, const Record
   const std::string_view processId = stamps_.processId();
   const std::string_view level = printedLevelName(static_cast<LogLevel>(msg.level));
   const std::size_t start = dest.size();
-  std::size_t room = sizeof "[] [.] [:] [] \r\n" + level.size() + dateTime.size() + TextWriting::decimalRoom + processId.size() +
-                     TextWriting::decimalRoom + msg.logger_name.size() + msg.payload.size();
+  std::size_t room = sizeof "[] [.] [:] [] \r\n" + level.size() + dateTime.size() + TextWriting::decimalRoom +
+                     processId.size() + TextWriting::decimalRoom + msg.logger_name.size() + msg.payload.size();
   if (fieldCount != 0) room += fieldsRoom(fields, fieldCount);
   dest.resize(start + room);
   char* out = dest.data() + start;
