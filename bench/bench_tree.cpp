@@ -23,6 +23,7 @@
 #include <spdlog/sinks/dist_sink.h>
 
 #include "outputs/format/LineFormatter.h"
+#include "outputs/format/RecordFormatter.h"
 #include "tree/LoggerNode.h"
 
 namespace {
@@ -221,10 +222,34 @@ void NodeLineFormatter(benchmark::State& state) {
   formatLines(state, formatter);
 }
 
+// The record formatter as a file sink uses it, per format, with and without
+// a source and fields (argument 0 text, 1 text-lf, 2 json; 0 or 1 fields).
+void NodeRecordFormatter(benchmark::State& state) {
+  const auto format = static_cast<QuorvixLog::RecordFormat>(state.range(0));
+  const QuorvixLog::RecordField fields[] = {{"job", "1234"}, {"user", "ann"}, {"ms", "12.5"}};
+  QuorvixLog::Record record(state.range(1) != 0 ? spdlog::source_loc("src/service/worker.cpp", 120, "runJob")
+                                                : spdlog::source_loc(),
+                            "/bench/format", static_cast<spdlog::level::level_enum>(Info),
+                            spdlog::string_view_t(message.data(), message.size()));
+  if (state.range(1) != 0) {
+    record.fields = fields;
+    record.fieldCount = 3;
+  }
+  QuorvixLog::RecordFormatter formatter(format);
+  spdlog::memory_buf_t line;
+  for (auto _ : state) {
+    line.clear();
+    formatter.format(record, line);
+    benchmark::DoNotOptimize(line.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
 BENCHMARK(RawSpdlogPatternFormatter);
 BENCHMARK(NodeLineFormatter);
+BENCHMARK(NodeRecordFormatter)->ArgsProduct({{0, 1, 2}, {0, 1}});
 BENCHMARK(RawSpdlogToFile)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(NodeToFile)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(RawSpdlogShouldLog);
