@@ -69,7 +69,8 @@ QX_LOG_Logger* libraryLogger(std::string_view name) {
 // ---------------------------------------------------------------- plain file
 
 spdlog::logger& rawFileLogger() {
-  static auto logger = rawLogger("/bench/raw", std::make_shared<spdlog::sinks::basic_file_sink_mt>(benchFile("raw.log")));
+  static auto logger =
+      rawLogger("/bench/raw", std::make_shared<spdlog::sinks::basic_file_sink_mt>(benchFile("raw.log")));
   return *logger;
 }
 
@@ -134,7 +135,8 @@ void Format_SourceAndFields(benchmark::State& state) {
 // returns; raw spdlog does the same with flush_on(warn).
 void Warnings_RawSpdlogFlushOnWarn(benchmark::State& state) {
   static auto logger = [] {
-    auto made = rawLogger("/bench/raw-warn", std::make_shared<spdlog::sinks::basic_file_sink_mt>(benchFile("raw-warn.log")));
+    auto made =
+        rawLogger("/bench/raw-warn", std::make_shared<spdlog::sinks::basic_file_sink_mt>(benchFile("raw-warn.log")));
     made->flush_on(spdlog::level::warn);
     return made;
   }();
@@ -247,7 +249,8 @@ void Rejected_LibraryShouldLog(benchmark::State& state) {
 std::vector<std::string> distinctNames(std::size_t count) {
   std::vector<std::string> names;
   names.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) names.push_back("many/group" + std::to_string(i % 100) + "/node" + std::to_string(i));
+  for (std::size_t i = 0; i < count; ++i)
+    names.push_back("many/group" + std::to_string(i % 100) + "/node" + std::to_string(i));
   return names;
 }
 
@@ -323,8 +326,16 @@ BENCHMARK(Rejected_RawShouldLog);
 BENCHMARK(Rejected_RawLog);
 BENCHMARK(Rejected_LibraryShouldLog);
 BENCHMARK(Rejected_LibraryLog);
-BENCHMARK(GetOrCreate_DistinctNames)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(SetLogLevelRecursive_OnRoot)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(GetOrCreate_DistinctNames)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(SetLogLevelRecursive_OnRoot)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(MemoryPerNode)->Arg(10000)->Iterations(3);
 
 int main(int argc, char** argv) {

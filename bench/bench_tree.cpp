@@ -54,8 +54,8 @@ Files& files() {
 std::shared_ptr<spdlog::logger> makeRawLogger() {
   auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(files().path("raw.log"), false);
   auto logger = std::make_shared<spdlog::logger>("/bench", sink);
-  logger->set_formatter(std::make_unique<spdlog::pattern_formatter>(
-      "[%l] [%Y-%m-%dT%H:%M:%S.%F] [%P:%t] [%n] %v", spdlog::pattern_time_type::utc, "\r\n"));
+  logger->set_formatter(std::make_unique<spdlog::pattern_formatter>("[%l] [%Y-%m-%dT%H:%M:%S.%F] [%P:%t] [%n] %v",
+                                                                    spdlog::pattern_time_type::utc, "\r\n"));
   logger->set_level(static_cast<spdlog::level::level_enum>(Info));
   return logger;
 }
@@ -131,8 +131,8 @@ std::vector<LoggerNode::Ptr> makeSubtree(const std::string& base, std::size_t co
   std::vector<LoggerNode::Ptr> nodes;
   nodes.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    nodes.push_back(QuorvixLog::getOrCreateLogger(base + "/group" + std::to_string(i % 100) + "/node" +
-                                                  std::to_string(i)));
+    nodes.push_back(
+        QuorvixLog::getOrCreateLogger(base + "/group" + std::to_string(i % 100) + "/node" + std::to_string(i)));
   }
   return nodes;
 }
@@ -185,8 +185,8 @@ void RawSpdlogSetLevelOfMany(benchmark::State& state) {
   std::vector<std::shared_ptr<spdlog::logger>> loggers;
   loggers.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    loggers.push_back(std::make_shared<spdlog::logger>("/raw/" + std::to_string(i),
-                                                       std::make_shared<spdlog::sinks::dist_sink_mt>()));
+    loggers.push_back(
+        std::make_shared<spdlog::logger>("/raw/" + std::to_string(i), std::make_shared<spdlog::sinks::dist_sink_mt>()));
   }
   std::shuffle(loggers.begin(), loggers.end(), std::mt19937(42));
   auto level = static_cast<spdlog::level::level_enum>(Debug);
@@ -227,10 +227,10 @@ void NodeLineFormatter(benchmark::State& state) {
 void NodeRecordFormatter(benchmark::State& state) {
   const auto format = static_cast<QuorvixLog::RecordFormat>(state.range(0));
   const QuorvixLog::RecordField fields[] = {{"job", "1234"}, {"user", "ann"}, {"ms", "12.5"}};
-  QuorvixLog::Record record(state.range(1) != 0 ? spdlog::source_loc("src/service/worker.cpp", 120, "runJob")
-                                                : spdlog::source_loc(),
-                            "/bench/format", static_cast<spdlog::level::level_enum>(Info),
-                            spdlog::string_view_t(message.data(), message.size()));
+  QuorvixLog::Record record(
+      state.range(1) != 0 ? spdlog::source_loc("src/service/worker.cpp", 120, "runJob") : spdlog::source_loc(),
+      "/bench/format", static_cast<spdlog::level::level_enum>(Info),
+      spdlog::string_view_t(message.data(), message.size()));
   if (state.range(1) != 0) {
     record.fields = fields;
     record.fieldCount = 3;

@@ -153,7 +153,9 @@ typedef struct QX_LOG_Sink QX_LOG_Sink;
 /** Receives one record. loggerName is the logger's fully qualified name ("" for
  *  the root), time counts 100-nanosecond intervals since 1970-01-01 UTC,
  *  threadId is the operating system's id of the logging thread, message the
- *  text as logged and formattedMessage the whole formatted line with its CR LF.
+ *  text as logged and formattedMessage the whole formatted line with its CR LF
+ *  (a message callback's line is in its logger's format, QX_LOG_Logger_SetFormat:
+ *  an extension to interface 2.8.1; text-lf and json end in LF).
  *  The strings are valid only during the call. The callback runs on the
  *  logging thread with the sink's locks held: it must not log to, or change
  *  the outputs of, a logger that delivers to this same callback. It must not
@@ -418,7 +420,8 @@ QX_LOG_API int QX_LOG_Logger_GetFormat(QX_LOG_Logger* logger, QX_LOG_Format* for
 
 /** Sets the message callback, the fifth inherited setting: the logger and the
  *  descendants that inherit it deliver every record to callback, with the
- *  library's line format (UTC) in formattedMessage. A null callback means "no
+ *  library's line format (UTC) in formattedMessage, in the format of the
+ *  record's logger (QX_LOG_Logger_SetFormat). A null callback means "no
  *  callback", overriding an inherited one; userData and freeUserData are then
  *  ignored. freeUserData runs exactly once, when the callback is replaced,
  *  cleared or its last logger goes; a replaced callback's free function has

@@ -266,7 +266,7 @@ struct Record {
   std::int64_t time;                  ///< 100-nanosecond intervals since 1970-01-01 UTC
   std::uint64_t threadId;             ///< operating-system id of the logging thread
   std::string_view message;           ///< the text as logged
-  std::string_view formattedMessage;  ///< the whole line, CR LF included
+  std::string_view formattedMessage;  ///< the whole line with its line end (the logger's format)
 
   std::chrono::system_clock::time_point timePoint() const {
     using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
