@@ -15,8 +15,8 @@
 #include <mutex>
 #include <string>
 
-#include <spdlog/formatter.h>
 #include <spdlog/logger.h>
+#include <spdlog/formatter.h>
 #include <spdlog/sinks/base_sink.h>
 
 #include "callback/ClientCallback.h"
