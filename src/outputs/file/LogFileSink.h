@@ -30,6 +30,10 @@ class LogFileSink final : public spdlog::sinks::base_sink<std::mutex> {
  private:
   std::shared_ptr<Files::LogFile> file_;
   bool headerUser_;
+  // Kept between records (the sink's lock guards it): a line longer than
+  // the buffer's inline room, as json lines with a source and fields often
+  // are, then costs no allocation each.
+  spdlog::memory_buf_t line_;
 };
 
 }  // namespace QuorvixLog

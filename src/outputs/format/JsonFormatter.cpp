@@ -72,16 +72,30 @@ std::size_t utf8SequenceLength(const unsigned char* text, std::size_t size) {
   return length;
 }
 
-bool isPlainJsonByte(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+// The bytes a JSON string takes as they are, as a table: the scan over a
+// message is the json format's main cost.
+struct PlainJsonBytes {
+  bool plain[256] = {};
+  constexpr PlainJsonBytes() {
+    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+  }
+};
+constexpr PlainJsonBytes plainJsonBytes;
+
+bool isPlainJsonByte(unsigned char c) { return plainJsonBytes.plain[c]; }
 
 void JsonOut::string(std::string_view text) {
   // Most texts need no escape: one scan, one copy.
-  std::size_t plain = 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  while (plain < text.size() && isPlainJsonByte(bytes[plain])) ++plain;
   char* out = room(text.size() + 2);
   *out++ = '"';
-  out = TextWriting::put(out, text.data(), plain);
+  // Copies while it scans.
+  std::size_t plain = 0;
+  while (plain < text.size() && isPlainJsonByte(bytes[plain])) {
+    out[plain] = static_cast<char>(bytes[plain]);
+    ++plain;
+  }
+  out += plain;
   advance(out);
   if (plain != text.size()) escapedTail(text.substr(plain));
   out = room(1);
