@@ -1,6 +1,7 @@
 #include "outputs/format/JsonFormatter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -84,13 +85,30 @@ constexpr PlainJsonBytes plainJsonBytes;
 
 bool isPlainJsonByte(unsigned char c) { return plainJsonBytes.plain[c]; }
 
+// Whether any of eight bytes needs more than a copy: below 0x20, from 0x80,
+// '"' or '\\' (the usual tests for a zero byte in a word).
+bool wordNeedsWork(std::uint64_t word) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  constexpr std::uint64_t highs = 0x8080808080808080u;
+  const auto zeroIn = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
+  return ((word & highs) | ((word - 0x20 * ones) & ~word & highs) | zeroIn(word ^ ('"' * ones)) |
+          zeroIn(word ^ ('\\' * ones))) != 0;
+}
+
 void JsonOut::string(std::string_view text) {
   // Most texts need no escape: one scan, one copy.
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   char* out = room(text.size() + 2);
   *out++ = '"';
-  // Copies while it scans.
+  // Copies while it scans, a word at a time while no byte needs work.
   std::size_t plain = 0;
+  while (plain + 8 <= text.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + plain, 8);
+    if (wordNeedsWork(word)) break;
+    std::memcpy(out + plain, &word, 8);
+    plain += 8;
+  }
   while (plain < text.size() && isPlainJsonByte(bytes[plain])) {
     out[plain] = static_cast<char>(bytes[plain]);
     ++plain;
