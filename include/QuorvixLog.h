@@ -62,10 +62,13 @@
 /* --------------------------------------------------------------- version */
 
 /** Interface version this header describes. Initialisation accepts any
- *  library of the same major version. */
+ *  library of the same major version. 2.9.0 extends 2.8.1 with the log
+ *  format setting and records with a source and fields
+ *  (QX_LOG_Logger_SetFormat, QX_LOG_Logger_LogRecord); a client built for
+ *  2.8.1 works unchanged. */
 #define QX_LOG_VERSION_MAJOR 2
-#define QX_LOG_VERSION_MINOR 8
-#define QX_LOG_VERSION_PATCH 1
+#define QX_LOG_VERSION_MINOR 9
+#define QX_LOG_VERSION_PATCH 0
 
 /* ---------------------------------------------------------------- limits */
 
@@ -150,7 +153,9 @@ typedef struct QX_LOG_Sink QX_LOG_Sink;
 /** Receives one record. loggerName is the logger's fully qualified name ("" for
  *  the root), time counts 100-nanosecond intervals since 1970-01-01 UTC,
  *  threadId is the operating system's id of the logging thread, message the
- *  text as logged and formattedMessage the whole formatted line with its CR LF.
+ *  text as logged and formattedMessage the whole formatted line with its CR LF
+ *  (a message callback's line is in its logger's format, QX_LOG_Logger_SetFormat:
+ *  an extension to interface 2.8.1; text-lf and json end in LF).
  *  The strings are valid only during the call. The callback runs on the
  *  logging thread with the sink's locks held: it must not log to, or change
  *  the outputs of, a logger that delivers to this same callback. It must not
@@ -425,9 +430,37 @@ QX_LOG_API int QX_LOG_Logger_SetImportantRotatingOutputFilename(QX_LOG_Logger* l
                                                                 bool recursive);
 QX_LOG_API int QX_LOG_Logger_ClearImportantOutputFilename(QX_LOG_Logger* logger, bool recursive);
 
+/** The formats of a logger's text outputs (an extension to interface 2.8.1). */
+typedef int32_t QX_LOG_Format;
+/** "[level] [time] [pid:tid] [logger] message" with CR LF, the line of 2.8.1. */
+#define QX_LOG_FORMAT_TEXT ((QX_LOG_Format)0)
+/** The same line ending in LF. */
+#define QX_LOG_FORMAT_TEXT_LF ((QX_LOG_Format)1)
+/** JSON Lines: one UTF-8 object a record, LF-terminated (docs/formats.md). */
+#define QX_LOG_FORMAT_JSON ((QX_LOG_Format)2)
+
+/** Sets the format, the sixth inherited setting (an extension to interface
+ *  2.8.1; the default is QX_LOG_FORMAT_TEXT): the console and message callback
+ *  receive the logger's records in it, and output and important files set
+ *  on the logger or on loggers that inherit it afterwards open in it. A file
+ *  has one format while it is open: it keeps the one it was opened in (a
+ *  file set before the format, or inherited from a logger of another
+ *  format, goes on in its own), and setting a file that is open in another
+ *  format gives QX_LOG_RESULT_ERROR ("Log file ... is open in the text format
+ *  and cannot be written in the json format"), the logger keeping its
+ *  previous output. Callback sinks added with QX_LOG_Logger_AddSink keep
+ *  their own layout. An unknown format gives QX_LOG_RESULT_INVALID_ARGUMENT. */
+QX_LOG_API int QX_LOG_Logger_SetFormat(QX_LOG_Logger* logger, QX_LOG_Format format, bool recursive);
+/** Drops the own format; without an ancestor's own format the logger gets
+ *  QX_LOG_FORMAT_TEXT. */
+QX_LOG_API int QX_LOG_Logger_ClearFormat(QX_LOG_Logger* logger, bool recursive);
+/** The effective format. */
+QX_LOG_API int QX_LOG_Logger_GetFormat(QX_LOG_Logger* logger, QX_LOG_Format* format);
+
 /** Sets the message callback, the fifth inherited setting: the logger and the
  *  descendants that inherit it deliver every record to callback, with the
- *  library's line format (UTC) in formattedMessage. A null callback means "no
+ *  library's line format (UTC) in formattedMessage, in the format of the
+ *  record's logger (QX_LOG_Logger_SetFormat). A null callback means "no
  *  callback", overriding an inherited one; userData and freeUserData are then
  *  ignored. freeUserData runs exactly once, when the callback is replaced,
  *  cleared or its last logger goes; a replaced callback's free function has
@@ -461,6 +494,47 @@ QX_LOG_API int QX_LOG_Logger_ClearMessageCallback(QX_LOG_Logger* logger, bool re
  *  one. */
 QX_LOG_API int QX_LOG_Logger_Log(QX_LOG_Logger* logger, QX_LOG_LogLevel level, const char* message,
                                  size_t messageLength);
+
+/** One key/value field of a record (an extension to interface 2.8.1). Both
+ *  texts are UTF-8, taken by their length (no NUL needed; a NUL inside is
+ *  kept); a null text with length 0 is empty. */
+typedef struct QX_LOG_Field {
+  const char* key;
+  size_t keyLength;
+  const char* value;
+  size_t valueLength;
+} QX_LOG_Field;
+
+/** What a record carries besides its message (an extension to interface
+ *  2.8.1). size is sizeof(QX_LOG_RecordDetails) as the client was built:
+ *  later versions only append members, and a library reads only the members
+ *  that both it and the client know. */
+typedef struct QX_LOG_RecordDetails {
+  size_t size;
+  /** The source: a NUL-terminated file name and a line above 0, or a null
+   *  file for none. function (NUL-terminated) may be null. The texts must
+   *  stay valid during the call only. */
+  const char* file;
+  uint32_t line;
+  const char* function;
+  /** fieldCount fields, in the order they are written; may be null when
+   *  fieldCount is 0. */
+  const QX_LOG_Field* fields;
+  size_t fieldCount;
+} QX_LOG_RecordDetails;
+
+/** Logs a record as QX_LOG_Logger_Log does, with the source and fields of
+ *  details (null: none, the same as QX_LOG_Logger_Log). The json format writes
+ *  them as members ("file", "line", "function", "fields"); the text formats
+ *  append the fields to the line as " {key=value, key=value}", with "\",
+ *  ",", "=", "{" and "}" preceded by a backslash and control bytes as \xHH
+ *  (docs/formats.md); a record without fields is the plain line. Message
+ *  callbacks receive the message as always, the line in the logger's format.
+ *  A size smaller than that of interface 2.9.0's struct, or a null text with
+ *  a length, gives QX_LOG_RESULT_INVALID_ARGUMENT. An extension to interface
+ *  2.8.1. */
+QX_LOG_API int QX_LOG_Logger_LogRecord(QX_LOG_Logger* logger, QX_LOG_LogLevel level, const char* message,
+                                       size_t messageLength, const QX_LOG_RecordDetails* details);
 
 /** Writes whether a message of level would pass the logger's threshold. */
 QX_LOG_API int QX_LOG_Logger_ShouldLog(QX_LOG_Logger* logger, QX_LOG_LogLevel level, bool* shouldLog);

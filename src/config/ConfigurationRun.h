@@ -13,6 +13,7 @@
 #include "common/LogLevels.h"
 #include "common/Rotation.h"
 #include "outputs/callback/MessageCallback.h"
+#include "outputs/format/RecordFormat.h"
 
 namespace QuorvixLog {
 
@@ -29,8 +30,10 @@ struct LoggerOptions {
   // log-important-file, an extension to interface 2.8.1.
   std::optional<std::string> importantFilename;  // exactly as written
   std::optional<Rotation> importantRotation;
-  // log-console-color, our option.
+  // log-console-color, an extension to interface 2.8.1.
   std::optional<ConsoleColor> consoleColor;
+  // log-format, an extension to interface 2.8.1.
+  std::optional<RecordFormat> format;
 };
 
 struct ConfigurationRun {

@@ -23,14 +23,27 @@ void mergeMissingFields(LoggerOptions& stored, const LoggerOptions& incoming) {
   takeIfMissing(stored.importantFilename, incoming.importantFilename);
   takeIfMissing(stored.importantRotation, incoming.importantRotation);
   takeIfMissing(stored.consoleColor, incoming.consoleColor);
+  takeIfMissing(stored.format, incoming.format);
 }
 
 // The fields applyFields sets, in its order.
-enum class SettingField { None, Level, ConsoleColor, ConsoleOutput, MessageCallback, OutputFile, ImportantFile };
+enum class SettingField {
+  None,
+  Format,
+  Level,
+  ConsoleColor,
+  ConsoleOutput,
+  MessageCallback,
+  OutputFile,
+  ImportantFile
+};
 
 void forgetField(LoggerOptions& settings, SettingField field) {
   switch (field) {
     case SettingField::None:
+      break;
+    case SettingField::Format:
+      settings.format.reset();
       break;
     case SettingField::Level:
       settings.level.reset();
@@ -56,11 +69,16 @@ void forgetField(LoggerOptions& settings, SettingField field) {
 }
 
 // Sets each field present in settings on the node through the non-recursive
-// setters, in the order level, console colour, console, message callback, output file,
-// important file, telling in reached which field it was setting when a
+// setters, in the order format (first, so that the files open in it), level,
+// console colour, console, message callback, output file, important file,
+// telling in reached which field it was setting when a
 // setter threw.
 void applyFields(LoggerNode& node, const LoggerOptions& settings, SettingField& reached) {
   constexpr bool nonRecursive = false;
+  if (settings.format) {
+    reached = SettingField::Format;
+    node.setFormat(*settings.format, nonRecursive);
+  }
   if (settings.level) {
     reached = SettingField::Level;
     node.setLogLevel(*settings.level, nonRecursive);

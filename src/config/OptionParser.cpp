@@ -96,6 +96,17 @@ void parseConsoleColor(ConfigurationRun& run, std::string_view argumentText) {
   recordOf(run, logger).consoleColor = *color;
 }
 
+void parseFormat(ConfigurationRun& run, std::string_view argumentText) {
+  const auto arguments = splitArguments<2>(argumentText, ConfigErrorText::formatUsage);
+  const auto [logger, word] = loggerAndValue(arguments, run.currentName);
+  const auto format = recordFormatFromName(word);
+  if (!format) {
+    if (run.listener != nullptr) run.listener->unknownFormatWord(word);
+    failOnArgument(word, " for log-format option. Available formats: text, text-lf, json");
+  }
+  recordOf(run, logger).format = *format;
+}
+
 bool isRotationKeyword(std::string_view word) { return word == "rotate" || word == "rotate-on-open"; }
 
 // log-file and log-important-file: the same forms, different fields.
@@ -213,6 +224,8 @@ void parseOption(ConfigurationRun& run, std::string_view name, std::string_view 
     parseFileOption(run, argumentText, outputFileKind);
   } else if (name == Option::ImportantFile) {
     parseFileOption(run, argumentText, importantFileKind);
+  } else if (name == Option::Format) {
+    parseFormat(run, argumentText);
   } else if (name == Option::ConfigFile) {
     parseConfigFile(run, argumentText);
   } else if (name == Option::Name) {

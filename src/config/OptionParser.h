@@ -12,7 +12,8 @@
 // comment syntax.
 //
 // Extensions to interface 2.8.1: log-important-file (the forms of
-// log-file, for the important file), sizes with a binary unit (WholeNumber.h)
+// log-file, for the important file), log-format ("[logger] (text|text-lf|
+// json)"), sizes with a binary unit (WholeNumber.h)
 // and "{EXE_DIR}/" at the start of log file names (ExecutableDirectory.h).
 //
 // Errors: InvalidConfigurationException for malformed options,

@@ -41,7 +41,7 @@ TreeHooks libraryTreeHooks() {
 
   hooks.applyStoredSettings = &applyStoredSettings;
 
-  hooks.outputFileHeader = [] { return metadataStore().headerText(); };
+  hooks.outputFileHeader = [](RecordFormat format) { return metadataStore().headerText(format); };
 
   return hooks;
 }

@@ -10,8 +10,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "metadata/MetadataRecord.h"
 #include "common/Lasting.h"
+#include "metadata/MetadataRecord.h"
+#include "outputs/format/RecordFormat.h"
 
 namespace QuorvixLog {
 
@@ -29,9 +30,9 @@ class MetadataStore {
   void removeThreadName(std::uint64_t threadId);
 
   // Every stored record of a living logger, in store order, as a complete meta
-  // line in the library's format, stamped with the current time and thread and
+  // record in the given format, stamped with the current time and thread and
   // named with the logger's own (short) name. Empty for an empty store.
-  std::string headerText() const;
+  std::string headerText(RecordFormat format = RecordFormat::Text) const;
 
   // Records held, dead loggers' not yet dropped included (for tests).
   std::size_t recordCount() const;
@@ -46,6 +47,8 @@ class MetadataStore {
   using Records = std::list<MetadataRecord>;
   // Drops the records of dead loggers; mutex_ held.
   void dropDeadRecords();
+  // Hands the thread names to the formatters (ThreadNames.h); mutex_ held.
+  void publishThreadNamesLocked() const;
 
   // Always the last lock taken: nothing is logged while it is held.
   mutable std::mutex mutex_;

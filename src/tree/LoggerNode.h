@@ -17,7 +17,9 @@
 #include "common/LogLevels.h"
 #include "common/Rotation.h"
 #include "common/SinkPtr.h"
+#include "outputs/Record.h"
 #include "outputs/callback/MessageCallback.h"
+#include "outputs/format/RecordFormat.h"
 
 namespace QuorvixLog {
 
@@ -70,6 +72,12 @@ class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
   void clearImportantFile(bool recursive);
   void setMessageCallback(MessageCallback callback, bool recursive);  // empty callback: own value "none"
   void clearMessageCallback(bool recursive);
+  // The format of the console, the message callback and files set from now
+  // on. A file keeps the format it was opened in: a file set before the
+  // format, or inherited from a logger of another format, writes in its own.
+  void setFormat(RecordFormat format, bool recursive);
+  void clearFormat(bool recursive);
+  RecordFormat getFormat() const noexcept;
 
   // --- added sinks, over the living subtree
   void addSink(const SinkPtr& sink);
@@ -86,6 +94,13 @@ class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
   // The same for a caller that has checked isMessageLevel(level) already (the
   // export, which answers other levels with a code of its own).
   std::exception_ptr logMessageOfKnownLevel(LogLevel level, std::string_view message);
+  // The same with a source (empty: none) and fields, all viewed, not copied.
+  struct RecordDetails {
+    spdlog::source_loc source;
+    const RecordField* fields = nullptr;
+    std::size_t fieldCount = 0;
+  };
+  std::exception_ptr logRecordOfKnownLevel(LogLevel level, std::string_view message, const RecordDetails& details);
   bool shouldLog(LogLevel level) const noexcept;
   LogLevel getLogLevel() const noexcept;
 
@@ -187,6 +202,8 @@ class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
   SinkPtr importantFileSink_;
   std::atomic<bool> hasOwnMessageCallback_{false};
   SinkPtr messageCallbackSink_;
+  std::atomic<bool> hasOwnFormat_{false};
+  std::atomic<RecordFormat> format_{RecordFormat::Text};
 
   std::vector<SinkPtr> addedSinks_;
   // Set once the created notification went out: only such nodes raise the

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/LogLevels.h"
-#include "outputs/format/LineFormatter.h"
+#include "outputs/format/RecordFormatter.h"
 
 namespace QuorvixLog {
 namespace {
@@ -32,8 +32,8 @@ void NodeLogger::reportSinkError(const char* text) noexcept {
   }
 }
 
-void NodeSinks::addWithLineFormat(const SinkPtr& sink) {
-  sink->set_formatter(makeLineFormatter());
+void NodeSinks::addWithRecordFormat(const SinkPtr& sink) {
+  sink->set_formatter(makeRecordFormatter());
   add(sink);
 }
 
@@ -47,7 +47,7 @@ void NodeSinks::remove(const SinkPtr& sink) {
   sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
 }
 
-std::exception_ptr NodeSinks::deliver(const spdlog::details::log_msg& record, NodeLogger& errors) {
+std::exception_ptr NodeSinks::deliver(const Record& record, NodeLogger& errors) {
   std::exception_ptr first;
   std::lock_guard<std::mutex> lock(mutex_);
   for (const SinkPtr& sink : sinks_) {

@@ -1,8 +1,10 @@
 #include "check/Linter.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "check/NearestName.h"
 #include "common/Limits.h"
@@ -12,6 +14,7 @@
 #include "config/OptionTable.h"
 #include "config/WholeNumber.h"
 #include "outputs/format/LineFormatter.h"
+#include "outputs/format/RecordFormat.h"
 #include "platform/Files.h"
 
 namespace QuorvixLog::Check {
@@ -285,6 +288,12 @@ void Linter::loggerNamed(std::string_view path) {
 }
 
 void Linter::unknownLevelWord(std::string_view word) { levelNote_ = levelSuggestion(word); }
+
+void Linter::unknownFormatWord(std::string_view word) {
+  const std::vector<std::string_view> names(std::begin(recordFormatNames), std::end(recordFormatNames));
+  const auto nearest = nearestName(word, names);
+  levelNote_ = nearest ? "did you mean " + inQuotes(*nearest) + "?" : std::string();
+}
 
 void Linter::logFileNamed(std::string_view option, std::string_view, std::string_view filename) {
   const Frame& at = frames_.back();

@@ -8,6 +8,7 @@
 #include "common/LogLevels.h"
 #include "common/Rotation.h"
 #include "config/ExecutableDirectory.h"
+#include "outputs/format/RecordFormat.h"
 
 namespace QuorvixLog::Check {
 
@@ -42,6 +43,7 @@ void printLogger(std::ostream& out, const std::string& path, const LoggerOptions
   if (settings.level) out << "    level: " << levelText(*settings.level) << '\n';
   if (settings.consoleOutput) out << "    console: " << consoleOutputWord(*settings.consoleOutput) << '\n';
   if (settings.consoleColor) out << "    console colour: " << consoleColorWord(*settings.consoleColor) << '\n';
+  if (settings.format) out << "    format: " << recordFormatName(*settings.format) << '\n';
   printFile(out, "file", settings.outputFilename, settings.outputRotation);
   printFile(out, "important file", settings.importantFilename, settings.importantRotation);
 }

@@ -2,6 +2,7 @@
 // the logger's own lock and may be called from anywhere, also from inside a
 // tree change callback.
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "QuorvixLog.h"
@@ -9,6 +10,7 @@
 #include "common/Rotation.h"
 #include "interface/Arguments.h"
 #include "interface/Frames.h"
+#include "outputs/format/RecordFormat.h"
 
 using namespace QuorvixLog;
 
@@ -139,6 +141,31 @@ QX_LOG_API int QX_LOG_Logger_SetImportantRotatingOutputFilename(QX_LOG_Logger* l
 QX_LOG_API int QX_LOG_Logger_ClearImportantOutputFilename(QX_LOG_Logger* logger, bool recursive) {
   return boundaryFrame([&] {
     loggerOf(logger).clearImportantFile(recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_SetFormat(QX_LOG_Logger* logger, QX_LOG_Format format, bool recursive) {
+  return boundaryFrame([&] {
+    LoggerNode& node = loggerOf(logger);
+    const std::optional<RecordFormat> known = recordFormatFromNumber(format);
+    if (!known) throw InvalidArgumentException("Invalid argument: unknown format " + std::to_string(format));
+    node.setFormat(*known, recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_ClearFormat(QX_LOG_Logger* logger, bool recursive) {
+  return boundaryFrame([&] {
+    loggerOf(logger).clearFormat(recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_GetFormat(QX_LOG_Logger* logger, QX_LOG_Format* format) {
+  return boundaryFrame([&] {
+    const RecordFormat effective = loggerOf(logger).getFormat();
+    required(format, "format") = static_cast<QX_LOG_Format>(effective);
     return QX_LOG_RESULT_OK;
   });
 }

@@ -21,9 +21,9 @@ LogFileSink::~LogFileSink() {
 }
 
 void LogFileSink::sink_it_(const spdlog::details::log_msg& message) {
-  spdlog::memory_buf_t line;
-  formatter_->format(message, line);
-  file_->append(std::string_view(line.data(), line.size()), message.level >= Level::Warning);
+  line_.clear();
+  formatter_->format(message, line_);
+  file_->append(std::string_view(line_.data(), line_.size()), message.level >= Level::Warning);
 }
 
 void LogFileSink::flush_() { file_->flush(); }
