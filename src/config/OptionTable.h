@@ -16,12 +16,13 @@ constexpr std::string_view Level = "log-level";
 constexpr std::string_view Name = "log-name";
 // Extensions to interface 2.8.1, after its names so that their positions stay.
 constexpr std::string_view ImportantFile = "log-important-file";
+constexpr std::string_view CrashHandler = "log-crash-handler";
 }  // namespace Option
 
 // Each entry views a NUL-terminated literal, so .data() may be handed out as
 // a C string.
 inline constexpr std::array optionNames{Option::AutoConfigFile, Option::ConfigFile, Option::Console,
-                                 Option::EnforceInit,    Option::File,       Option::Level,
-                                 Option::Name,           Option::ImportantFile};
+                                        Option::EnforceInit,    Option::File,       Option::Level,
+                                        Option::Name,           Option::ImportantFile, Option::CrashHandler};
 
 }  // namespace QuorvixLog
