@@ -21,8 +21,8 @@ constexpr std::string_view CrashHandler = "log-crash-handler";
 
 // Each entry views a NUL-terminated literal, so .data() may be handed out as
 // a C string.
-inline constexpr std::array optionNames{Option::AutoConfigFile, Option::ConfigFile, Option::Console,
-                                        Option::EnforceInit,    Option::File,       Option::Level,
+inline constexpr std::array optionNames{Option::AutoConfigFile, Option::ConfigFile,    Option::Console,
+                                        Option::EnforceInit,    Option::File,          Option::Level,
                                         Option::Name,           Option::ImportantFile, Option::CrashHandler};
 
 }  // namespace QuorvixLog

@@ -64,8 +64,7 @@ void appendDate(FixedText& out, std::int64_t days) noexcept {
 // format writes a record of the root logger.
 void appendLineStart(FixedText& out, std::uint64_t thread) noexcept {
   const std::int64_t sinceEpoch =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count();
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   constexpr std::int64_t perDay = 86400LL * 1000000000LL;
   std::int64_t days = sinceEpoch / perDay;
   std::int64_t inDay = sinceEpoch % perDay;

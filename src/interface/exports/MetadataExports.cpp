@@ -29,8 +29,8 @@ QX_LOG_API int QX_LOG_Logger_SetUserMetadata(QX_LOG_Logger* logger, const char* 
   return boundaryFrame([&] {
     const QX_LOG_Logger& handle = required(logger, "logger");
     metadataStore().addRecord(UserMetadataRecord{LoggerReference(handle.logger),
-                                                           std::string(textArgument(key, keyLength, "key")),
-                                                           std::string(textArgument(value, valueLength, "value"))});
+                                                 std::string(textArgument(key, keyLength, "key")),
+                                                 std::string(textArgument(value, valueLength, "value"))});
     return QX_LOG_RESULT_OK;
   });
 }

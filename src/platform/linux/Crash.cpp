@@ -27,10 +27,10 @@ struct CaughtSignal {
 };
 
 constexpr CaughtSignal caughtSignals[] = {
-    {SIGSEGV, "SIGSEGV", false, true}, {SIGBUS, "SIGBUS", false, true},   {SIGFPE, "SIGFPE", false, true},
-    {SIGILL, "SIGILL", false, true},   {SIGABRT, "SIGABRT", false, false}, {SIGSYS, "SIGSYS", false, false},
-    {SIGTRAP, "SIGTRAP", false, false}, {SIGTERM, "SIGTERM", true, false}, {SIGINT, "SIGINT", true, false},
-    {SIGHUP, "SIGHUP", true, false},   {SIGQUIT, "SIGQUIT", true, false},
+    {SIGSEGV, "SIGSEGV", false, true},  {SIGBUS, "SIGBUS", false, true},    {SIGFPE, "SIGFPE", false, true},
+    {SIGILL, "SIGILL", false, true},    {SIGABRT, "SIGABRT", false, false}, {SIGSYS, "SIGSYS", false, false},
+    {SIGTRAP, "SIGTRAP", false, false}, {SIGTERM, "SIGTERM", true, false},  {SIGINT, "SIGINT", true, false},
+    {SIGHUP, "SIGHUP", true, false},    {SIGQUIT, "SIGQUIT", true, false},
 };
 constexpr std::size_t caughtSignalCount = sizeof caughtSignals / sizeof caughtSignals[0];
 
@@ -56,13 +56,27 @@ struct CodeName {
 };
 
 constexpr CodeName codeNames[] = {
-    {SIGSEGV, SEGV_MAPERR, "SEGV_MAPERR"}, {SIGSEGV, SEGV_ACCERR, "SEGV_ACCERR"}, {SIGBUS, BUS_ADRALN, "BUS_ADRALN"},
-    {SIGBUS, BUS_ADRERR, "BUS_ADRERR"},    {SIGBUS, BUS_OBJERR, "BUS_OBJERR"},    {SIGFPE, FPE_INTDIV, "FPE_INTDIV"},
-    {SIGFPE, FPE_INTOVF, "FPE_INTOVF"},    {SIGFPE, FPE_FLTDIV, "FPE_FLTDIV"},    {SIGFPE, FPE_FLTOVF, "FPE_FLTOVF"},
-    {SIGFPE, FPE_FLTUND, "FPE_FLTUND"},    {SIGFPE, FPE_FLTRES, "FPE_FLTRES"},    {SIGFPE, FPE_FLTINV, "FPE_FLTINV"},
-    {SIGILL, ILL_ILLOPC, "ILL_ILLOPC"},    {SIGILL, ILL_ILLOPN, "ILL_ILLOPN"},    {SIGILL, ILL_ILLADR, "ILL_ILLADR"},
-    {SIGILL, ILL_PRVOPC, "ILL_PRVOPC"},    {SIGTRAP, TRAP_BRKPT, "TRAP_BRKPT"},   {SIGTRAP, TRAP_TRACE, "TRAP_TRACE"},
-    {0, SI_USER, "SI_USER"},               {0, SI_KERNEL, "SI_KERNEL"},           {0, SI_QUEUE, "SI_QUEUE"},
+    {SIGSEGV, SEGV_MAPERR, "SEGV_MAPERR"},
+    {SIGSEGV, SEGV_ACCERR, "SEGV_ACCERR"},
+    {SIGBUS, BUS_ADRALN, "BUS_ADRALN"},
+    {SIGBUS, BUS_ADRERR, "BUS_ADRERR"},
+    {SIGBUS, BUS_OBJERR, "BUS_OBJERR"},
+    {SIGFPE, FPE_INTDIV, "FPE_INTDIV"},
+    {SIGFPE, FPE_INTOVF, "FPE_INTOVF"},
+    {SIGFPE, FPE_FLTDIV, "FPE_FLTDIV"},
+    {SIGFPE, FPE_FLTOVF, "FPE_FLTOVF"},
+    {SIGFPE, FPE_FLTUND, "FPE_FLTUND"},
+    {SIGFPE, FPE_FLTRES, "FPE_FLTRES"},
+    {SIGFPE, FPE_FLTINV, "FPE_FLTINV"},
+    {SIGILL, ILL_ILLOPC, "ILL_ILLOPC"},
+    {SIGILL, ILL_ILLOPN, "ILL_ILLOPN"},
+    {SIGILL, ILL_ILLADR, "ILL_ILLADR"},
+    {SIGILL, ILL_PRVOPC, "ILL_PRVOPC"},
+    {SIGTRAP, TRAP_BRKPT, "TRAP_BRKPT"},
+    {SIGTRAP, TRAP_TRACE, "TRAP_TRACE"},
+    {0, SI_USER, "SI_USER"},
+    {0, SI_KERNEL, "SI_KERNEL"},
+    {0, SI_QUEUE, "SI_QUEUE"},
     {0, SI_TKILL, "SI_TKILL"},
 };
 
