@@ -142,7 +142,12 @@ void setCrashHandler(bool on) {
     return;
   }
   if (crashHandlerOn) return;
-  Platform::installCrashHandlers(&recordCrash);
+  try {
+    Platform::installCrashHandlers(&recordCrash);
+  } catch (...) {
+    Platform::removeCrashHandlers();
+    throw;
+  }
   previousTerminate = std::set_terminate(&onTerminate);
   crashHandlerOn = true;
 }

@@ -106,7 +106,10 @@ int main(int argc, char** argv) {
   const std::string how = argv[1];
   const bool on = std::strcmp(argv[2], "on") == 0;
   const std::string folder = argv[3];
-#ifndef _WIN32
+#ifdef _WIN32
+  // No debugger started for the unhandled exception (Wine starts one).
+  SetErrorMode(SEM_NOGPFAULTERRORBOX);
+#else
   if (argc > 4) {
     priorMarker = folder + "/prior.txt";
     const int number = how == "abort" ? SIGABRT : how == "fpe" ? SIGFPE : how == "bus" ? SIGBUS : SIGSEGV;

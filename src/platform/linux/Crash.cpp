@@ -137,6 +137,12 @@ std::size_t interruptedStack(const void* context, const void** frames, std::size
   return count;
 }
 
+void onFatalSignal(int number, siginfo_t* info, void* context);
+
+bool isOurs(const struct sigaction& action) noexcept {
+  return (action.sa_flags & SA_SIGINFO) != 0 && action.sa_sigaction == &onFatalSignal;
+}
+
 void onFatalSignal(int number, siginfo_t* info, void* context) {
   const int savedErrno = errno;
   const int slot = slotOf(number);
@@ -153,15 +159,16 @@ void onFatalSignal(int number, siginfo_t* info, void* context) {
     event.frameCount = interruptedStack(context, frames, sizeof frames / sizeof frames[0]);
     recorder(event);
   }
-  // The event takes its course as if the library had not been there.
-  ::sigaction(number, &signalSlots[slot].previous, nullptr);
-  signalSlots[slot].ours.store(false, std::memory_order_release);
-  if (!(caught.faultsAgain && info->si_code > 0)) ::raise(number);  // delivered when the handler returns
+  // The event takes its course as if the library had not been there. A
+  // handler that the program set after ours and that called ours decides
+  // itself once we return.
+  struct sigaction current {};
+  if (::sigaction(number, nullptr, &current) == 0 && isOurs(current)) {
+    ::sigaction(number, &signalSlots[slot].previous, nullptr);
+    signalSlots[slot].ours.store(false, std::memory_order_release);
+    if (!(caught.faultsAgain && info->si_code > 0)) ::raise(number);  // delivered when the handler returns
+  }
   errno = savedErrno;
-}
-
-bool isOurs(const struct sigaction& action) noexcept {
-  return (action.sa_flags & SA_SIGINFO) != 0 && action.sa_sigaction == &onFatalSignal;
 }
 
 void giveAlternateStack() {
@@ -195,6 +202,8 @@ void installCrashHandlers(CrashRecorder recorder) {
   // signal handler.
   const void* warmUp[4];
   captureStack(warmUp, 4);
+  // From here removeCrashHandlers undoes what a failure leaves half done.
+  crashHandlersInPlace = true;
   giveAlternateStack();
   struct sigaction action {};
   action.sa_sigaction = &onFatalSignal;
@@ -213,7 +222,6 @@ void installCrashHandlers(CrashRecorder recorder) {
       throw std::system_error(errno, std::system_category(), "sigaction");
     slot.ours.store(true, std::memory_order_release);
   }
-  crashHandlersInPlace = true;
 }
 
 void removeCrashHandlers() noexcept {
