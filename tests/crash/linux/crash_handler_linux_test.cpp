@@ -216,6 +216,13 @@ bool handledBy(int number, void (*handler)(int)) {
   return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == handler;
 }
 
+// The same handler (a sanitizer may have installed its own before the test).
+bool sameDisposition(const struct sigaction& a, const struct sigaction& b) {
+  const bool info = (a.sa_flags & SA_SIGINFO) != 0;
+  if (info != ((b.sa_flags & SA_SIGINFO) != 0)) return false;
+  return info ? a.sa_sigaction == b.sa_sigaction : a.sa_handler == b.sa_handler;
+}
+
 bool alternateStackEnabled() {
   stack_t current{};
   sigaltstack(nullptr, &current);
@@ -229,7 +236,9 @@ TEST(CrashHandler, InstallsOnceOverDefaultsAndTheLastDeinitPutsEverythingBack) {
   signal(SIGINT, SIG_IGN);
   signal(SIGHUP, &programHandler);
   const std::terminate_handler terminateBefore = std::get_terminate();
-  ASSERT_FALSE(alternateStackEnabled());
+  std::vector<struct sigaction> before;
+  for (int number : fatalSignals) before.push_back(dispositionOf(number));
+  const bool stackBefore = alternateStackEnabled();
 
   ASSERT_EQ(init("log-auto-config-file false\nlog-crash-handler on"), QX_LOG_RESULT_OK) << lastError();
   ASSERT_EQ(init("log-auto-config-file false\nlog-crash-handler on"), QX_LOG_RESULT_OK) << lastError();
@@ -250,28 +259,30 @@ TEST(CrashHandler, InstallsOnceOverDefaultsAndTheLastDeinitPutsEverythingBack) {
   ASSERT_EQ(QX_LOG_Deinit(), QX_LOG_RESULT_OK);
   // Installed twice, the second would have kept the first as the previous one.
   EXPECT_TRUE(handledBy(SIGSEGV, &programHandler));
-  for (int number : {SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGTERM, SIGQUIT})
-    EXPECT_TRUE(handledBy(number, SIG_DFL)) << number;
+  for (std::size_t i = 0; i < before.size(); ++i)
+    EXPECT_TRUE(sameDisposition(dispositionOf(fatalSignals[i]), before[i])) << fatalSignals[i];
+  for (int number : {SIGTERM, SIGQUIT}) EXPECT_TRUE(handledBy(number, SIG_DFL)) << number;
   EXPECT_TRUE(handledBy(SIGINT, SIG_IGN));
   EXPECT_TRUE(handledBy(SIGHUP, &programHandler));
   EXPECT_EQ(std::get_terminate(), terminateBefore);
-  EXPECT_FALSE(alternateStackEnabled());
+  EXPECT_EQ(alternateStackEnabled(), stackBefore);
 }
 
 TEST(CrashHandler, OffByDefaultAndTurnedOffByTheOption) {
+  const struct sigaction segvBefore = dispositionOf(SIGSEGV);
   ASSERT_EQ(init(), QX_LOG_RESULT_OK);
-  EXPECT_TRUE(handledBy(SIGSEGV, SIG_DFL));
+  EXPECT_TRUE(sameDisposition(dispositionOf(SIGSEGV), segvBefore));
   EXPECT_TRUE(handledBy(SIGTERM, SIG_DFL));
   ASSERT_EQ(configure("log-crash-handler"), QX_LOG_RESULT_OK) << "the name alone means on";
-  EXPECT_TRUE(dispositionOf(SIGSEGV).sa_flags & SA_SIGINFO);
+  EXPECT_FALSE(sameDisposition(dispositionOf(SIGSEGV), segvBefore));
   // A handler the program sets after ours stays the program's.
   signal(SIGTERM, &laterProgramHandler);
   ASSERT_EQ(configure("log-crash-handler off"), QX_LOG_RESULT_OK);
-  EXPECT_TRUE(handledBy(SIGSEGV, SIG_DFL));
+  EXPECT_TRUE(sameDisposition(dispositionOf(SIGSEGV), segvBefore));
   EXPECT_TRUE(handledBy(SIGTERM, &laterProgramHandler));
   EXPECT_EQ(configure("log-crash-handler maybe"), QX_LOG_RESULT_ERROR);
   EXPECT_EQ(lastError(), "Invalid boolean literal");
-  EXPECT_TRUE(handledBy(SIGSEGV, SIG_DFL));
+  EXPECT_TRUE(sameDisposition(dispositionOf(SIGSEGV), segvBefore));
   EXPECT_EQ(QX_LOG_Deinit(), QX_LOG_RESULT_OK);
 }
 
