@@ -57,8 +57,8 @@ bool appendThreadName(std::uint64_t threadId, FixedText& out) noexcept {
     if ((before & 1) != 0 || entry.threadId.load(std::memory_order_relaxed) != threadId) continue;
     char copy[threadNameWidth];
     const std::size_t size = entry.size.load(std::memory_order_relaxed);
-    for (std::size_t i = 0; i < size; ++i) copy[i] = entry.name[i].load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    // Acquiring loads: the second look at the count cannot move before them.
+    for (std::size_t i = 0; i < size; ++i) copy[i] = entry.name[i].load(std::memory_order_acquire);
     if (entry.sequence.load(std::memory_order_relaxed) != before) return false;
     out.append(std::string_view(copy, size));
     return true;
