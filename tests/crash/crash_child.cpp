@@ -8,18 +8,13 @@
 // Exits 3 when the set-up fails and 4 when it outlives its death.
 #include <QuorvixLog.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
-
-#include "files/LogFile.h"
 
 #ifdef _WIN32
 #  include <windows.h>
@@ -84,21 +79,6 @@ void touchBeyondEnd(const std::string& folder) {
 }
 #endif
 
-// Another thread holds the lock of a file with two buffered lines.
-[[noreturn]] void crashWhileLocked(const std::string& folder) {
-  using QuorvixLog::Files::LogFile;
-  static LogFile held("held.log", std::filesystem::path(folder) / "held.log", std::nullopt, nullptr);
-  held.append("line one\r\nline two\r\n", false);
-  static std::atomic<bool> holding{false};
-  std::thread([] {
-    held.holdForFork();
-    holding = true;
-    std::this_thread::sleep_for(std::chrono::seconds(60));
-  }).detach();
-  while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::abort();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,7 +113,6 @@ int main(int argc, char** argv) {
   if (how == "overflow") recurse(0);
   if (how == "abort") std::abort();
   if (how == "fpe") std::printf("%d\n", divideByZero());
-  if (how == "locked") crashWhileLocked(folder);
   if (how == "terminate") throw std::runtime_error("the uncaught text");
 #ifndef _WIN32
   if (how == "bus") touchBeyondEnd(folder);

@@ -28,16 +28,22 @@ extern char** environ;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#  define QX_TEST_HAS_FEATURE(feature) __has_feature(feature)
+#else
+#  define QX_TEST_HAS_FEATURE(feature) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || QX_TEST_HAS_FEATURE(address_sanitizer)
 constexpr bool underAddressSanitizer = true;
-#elif defined(__has_feature)
-#  if __has_feature(address_sanitizer)
-constexpr bool underAddressSanitizer = true;
-#  else
-constexpr bool underAddressSanitizer = false;
-#  endif
 #else
 constexpr bool underAddressSanitizer = false;
+#endif
+// The sanitizers report a deadly signal and end the process themselves (with
+// the handler off as well): the child then ends as without, not by the signal.
+#if defined(__SANITIZE_THREAD__) || QX_TEST_HAS_FEATURE(thread_sanitizer)
+constexpr bool underSanitizer = true;
+#else
+constexpr bool underSanitizer = underAddressSanitizer;
 #endif
 
 struct ChildEnd {
@@ -45,9 +51,9 @@ struct ChildEnd {
   std::chrono::milliseconds took{0};
 };
 
-// Runs crash_child and waits for it at most 30 s; a child that hangs is killed.
-ChildEnd runChild(std::vector<std::string> args) {
-  args.insert(args.begin(), QX_CRASH_CHILD);
+// Runs the child and waits for it at most 30 s; a child that hangs is killed.
+ChildEnd runChild(std::vector<std::string> args, const char* program = QX_CRASH_CHILD) {
+  args.insert(args.begin(), program);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -126,7 +132,7 @@ TEST_P(CrashHandlerDeath, LeavesEveryLineAndTheRecordAndEndsAsWithout) {
   const ChildEnd with = runChild({death.how, "on", on.path().string()});
   ASSERT_NE(without.status, -1);
   EXPECT_EQ(describe(with.status), describe(without.status));
-  if (!underAddressSanitizer) {
+  if (!underSanitizer) {
     EXPECT_TRUE(WIFSIGNALED(with.status) && WTERMSIG(with.status) == death.signal) << describe(with.status);
   }
   EXPECT_EQ(crashRecords(off.file("out.log")), 0u) << "the handler is off by default";
@@ -186,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Deaths, CrashHandlerPrior,
 // waits for it a bounded time, then writes the file's whole lines anyway.
 TEST(CrashHandler, AFileWhoseLockIsHeldIsWrittenAfterABoundedWait) {
   TempDir dir;
-  const ChildEnd end = runChild({"locked", "on", dir.path().string()});
+  const ChildEnd end = runChild({dir.path().string()}, QX_CRASH_LOCKED_CHILD);
   ASSERT_NE(end.status, -1) << "the child hung";
   EXPECT_TRUE(WIFSIGNALED(end.status) && WTERMSIG(end.status) == SIGABRT) << describe(end.status);
   EXPECT_GE(end.took.count(), 450) << "the lock was waited for";
@@ -197,8 +203,11 @@ TEST(CrashHandler, AFileWhoseLockIsHeldIsWrittenAfterABoundedWait) {
   EXPECT_EQ(lines[1], "line two");
   EXPECT_TRUE(isCrashRecord(lines[2])) << lines[2];
   EXPECT_NE(lines[2].find("SIGABRT (6)"), std::string::npos);
-  // The other files were written too, the 1,000 lines first.
-  EXPECT_TRUE(isCrashRecord(checkLinesThenRecord(dir.file("out.log"))));
+  // A file whose lock was free got its lines and the record too.
+  const std::vector<std::string> free = readLines(dir.file("free.log"));
+  ASSERT_EQ(free.size(), 2u) << readFile(dir.file("free.log"));
+  EXPECT_EQ(free[0], "a free line");
+  EXPECT_EQ(free[1], lines[2]);
 }
 
 // In this process: what is installed over what, and what Deinit puts back.
