@@ -221,7 +221,16 @@ QX_LOG_API int QX_LOG_LogLevel_ToString(QX_LOG_LogLevel level, const char** name
  *  then reads "{EXE_DIR}/QuorvixLog.cfg" when present (unless the options say
  *  "log-auto-config-file off"), applies both and counts the initialisation.
  *  Initialisations nest. Guarded. A configuration error returns its code and
- *  the initialisation is not counted. */
+ *  the initialisation is not counted.
+ *
+ *  Extension to interface 2.8.1: "log-crash-handler on" in the options (of
+ *  Init or QX_LOG_Configure) installs a crash handler, off by default: at a
+ *  fatal signal, an uncaught C++ exception or an unhandled Windows exception
+ *  every log file's buffered lines are written out and a critical record
+ *  with the cause and a stack trace is appended, then the process ends as it
+ *  would have. The last QX_LOG_Deinit, "log-crash-handler off" and unloading
+ *  put the previous handlers back; options without the line leave it as it
+ *  is. docs/files.md, "What a crash can lose". */
 QX_LOG_API int QX_LOG_InitWithVersionCheck(uint32_t major, uint32_t minor, uint32_t patch,
                                            const char* options, size_t optionsLength);
 
@@ -257,7 +266,8 @@ QX_LOG_API int QX_LOG_Version(uint32_t* major, uint32_t* minor, uint32_t* patch)
 
 /** Applies an option text without counting as initialisation. Parse errors are
  *  reported before anything is applied. Overwrites the enforcement flag with the
- *  text's "log-enforce-init" (off when absent). Guarded. */
+ *  text's "log-enforce-init" (off when absent). A "log-crash-handler" line turns
+ *  the crash handler on or off (QX_LOG_InitWithVersionCheck). Guarded. */
 QX_LOG_API int QX_LOG_Configure(const char* options, size_t optionsLength);
 
 /** As QX_LOG_Configure for one configuration file. With optional set, a missing
@@ -267,7 +277,8 @@ QX_LOG_API int QX_LOG_Configure(const char* options, size_t optionsLength);
 QX_LOG_API int QX_LOG_ConfigureFromFile(const char* filename, size_t filenameLength, bool optional);
 
 /** Lists the option names of the option language in a fixed order: the
- *  names of interface 2.8.1, then its extensions ("log-important-file"), so
+ *  names of interface 2.8.1, then its extensions ("log-important-file",
+ *  "log-crash-handler"), so
  *  that a name keeps its position. *count is their number; *names and *lengths point to static
  *  arrays (NUL-terminated names, lengths without the NUL) that never change
  *  and must not be modified; every call hands out the same addresses. A null out-pointer is skipped. Takes no lock, needs no

@@ -40,6 +40,8 @@ struct ConfigurationRun {
   std::map<std::string, LoggerOptions> records;  // keyed by absolute logger path
   bool enforceInit = false;
   bool autoConfigFile = true;
+  // log-crash-handler, our option: absent leaves the handler as it is.
+  std::optional<bool> crashHandler;
   std::string currentName = "/";
   std::vector<std::filesystem::path> filesRead;  // absolute, in reading order
   ParseListener* listener = nullptr;             // only the checker sets one

@@ -232,6 +232,8 @@ void parseOption(ConfigurationRun& run, std::string_view name, std::string_view 
     run.currentName = std::string(argumentText);
   } else if (name == Option::EnforceInit) {
     run.enforceInit = parseBoolean(argumentText);
+  } else if (name == Option::CrashHandler) {
+    run.crashHandler = parseBoolean(argumentText);
   } else if (name == Option::AutoConfigFile) {
     run.autoConfigFile = parseBoolean(argumentText);
   } else if (run.listener != nullptr) {

@@ -18,12 +18,14 @@ constexpr std::string_view Name = "log-name";
 constexpr std::string_view ImportantFile = "log-important-file";
 constexpr std::string_view ConsoleColor = "log-console-color";
 constexpr std::string_view Format = "log-format";
+constexpr std::string_view CrashHandler = "log-crash-handler";
 }  // namespace Option
 
 // Each entry views a NUL-terminated literal, so .data() may be handed out as
 // a C string.
 inline constexpr std::array optionNames{
     Option::AutoConfigFile, Option::ConfigFile, Option::Console,       Option::EnforceInit,  Option::File,
-    Option::Level,          Option::Name,       Option::ImportantFile, Option::ConsoleColor, Option::Format};
+    Option::Level,          Option::Name,       Option::ImportantFile, Option::ConsoleColor, Option::Format,
+    Option::CrashHandler};
 
 }  // namespace QuorvixLog

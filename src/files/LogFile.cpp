@@ -123,6 +123,29 @@ void LogFile::writeOutIfFree() noexcept {
   buffer_.clear();
 }
 
+void LogFile::writeOutAtCrash(std::string_view record, Clock::time_point deadline) noexcept {
+  bool locked = mutex_.try_lock();
+  while (!locked && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    locked = mutex_.try_lock();
+  }
+  if (handle_.isOpen()) {
+    std::size_t whole = buffer_.size();
+    if (!locked) {
+      const std::size_t lastEnd = std::string_view(buffer_.data(), whole).rfind('\n');
+      whole = lastEnd == std::string_view::npos ? 0 : lastEnd + 1;
+    }
+    if (lineTorn_ && handle_.write("\r\n", 2).error == 0) lineTorn_ = false;
+    if (whole > 0) handle_.write(buffer_.data(), whole);
+    if (!record.empty()) handle_.write(record.data(), record.size());
+    if (locked) {
+      buffer_.clear();
+      size_ += record.size();
+    }
+  }
+  if (locked) mutex_.unlock();
+}
+
 // Called with the lock held (or before the file is shared). A reopen makes
 // the folders again and writes the header at the top of the new file.
 void LogFile::openFile(bool withHeader) {

@@ -65,6 +65,11 @@ class LogFile {
   void releaseAfterFork(bool inChild) noexcept;
   // Writes out to the open file if the lock is free; opens nothing.
   void writeOutIfFree() noexcept;
+  // At a fatal event, from a signal handler: waits for the lock until the
+  // deadline, writes out what is buffered (without the lock only up to its
+  // last whole line, since another thread may be appending), then the
+  // record. Allocates nothing, opens nothing, reports nothing.
+  void writeOutAtCrash(std::string_view record, std::chrono::steady_clock::time_point deadline) noexcept;
 
   const std::string& displayName() const noexcept { return displayName_; }
 

@@ -8,6 +8,7 @@
 // end of the library's life does: docs/architecture.md, "Exit and unload".
 #include "common/Lasting.h"
 #include "config/ConfiguredSettings.h"
+#include "crash/CrashHandler.h"
 #include "files/Flusher.h"
 #include "files/OpenFiles.h"
 #include "metadata/MetadataStore.h"
@@ -20,7 +21,9 @@ namespace {
 
 // The flusher stops first: its thread must not write out (and reopen, with
 // the metadata header) while the state goes; its own state goes last.
+// The crash handlers go before the code they run is unmapped.
 void releaseAtUnload() noexcept {
+  Crash::removeCrashHandler();
   Files::stopFlusher();
   releaseLastingState();
   Files::releaseFlusherState();

@@ -69,6 +69,8 @@ void printRunReport(std::ostream& out, const ConfigurationRun& run, const Automa
   for (const auto& file : run.filesRead) out << "  " << shownPath(file) << '\n';
   out << "Automatic file: " << shownPath(automaticFile.path) << " (" << stateText(automaticFile.state) << ")\n";
   out << "Enforce initialisation: " << onOff(run.enforceInit) << '\n';
+  // Only a run that names it changes the crash handler.
+  if (run.crashHandler) out << "Crash handler: " << onOff(*run.crashHandler) << '\n';
   out << "Loggers:" << (run.records.empty() ? " none" : "") << '\n';
   for (const auto& [path, settings] : run.records) printLogger(out, path, settings);
 }
