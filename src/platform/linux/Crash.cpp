@@ -217,6 +217,9 @@ void installCrashHandlers(CrashRecorder recorder) {
       throw std::system_error(errno, std::system_category(), "sigaction");
     if (isOurs(previous)) continue;
     if (caughtSignals[i].onlyOverDefault && previous.sa_handler != SIG_DFL) continue;
+    // An ignored signal ends nothing: catching it would report a crash that
+    // does not happen, and the process would go on.
+    if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) continue;
     slot.previous = previous;
     if (::sigaction(caughtSignals[i].number, &action, nullptr) != 0)
       throw std::system_error(errno, std::system_category(), "sigaction");

@@ -244,6 +244,7 @@ TEST(CrashHandler, InstallsOnceOverDefaultsAndTheLastDeinitPutsEverythingBack) {
   signal(SIGSEGV, &programHandler);
   signal(SIGINT, SIG_IGN);
   signal(SIGHUP, &programHandler);
+  signal(SIGTRAP, SIG_IGN);
   const std::terminate_handler terminateBefore = std::get_terminate();
   std::vector<struct sigaction> before;
   for (int number : fatalSignals) before.push_back(dispositionOf(number));
@@ -253,6 +254,7 @@ TEST(CrashHandler, InstallsOnceOverDefaultsAndTheLastDeinitPutsEverythingBack) {
   ASSERT_EQ(init("log-auto-config-file false\nlog-crash-handler on"), QX_LOG_RESULT_OK) << lastError();
   ASSERT_EQ(configure("log-level debug"), QX_LOG_RESULT_OK) << "without the option nothing changes";
   for (int number : fatalSignals) {
+    if (number == SIGTRAP) continue;  // ignored above
     const struct sigaction current = dispositionOf(number);
     EXPECT_TRUE((current.sa_flags & SA_SIGINFO) && (current.sa_flags & SA_ONSTACK)) << number;
   }
@@ -260,6 +262,7 @@ TEST(CrashHandler, InstallsOnceOverDefaultsAndTheLastDeinitPutsEverythingBack) {
   EXPECT_TRUE(dispositionOf(SIGQUIT).sa_flags & SA_SIGINFO);
   EXPECT_TRUE(handledBy(SIGINT, SIG_IGN)) << "an ignored request stays ignored";
   EXPECT_TRUE(handledBy(SIGHUP, &programHandler)) << "a handled request stays the program's";
+  EXPECT_TRUE(handledBy(SIGTRAP, SIG_IGN)) << "an ignored signal is not caught: raising it reports no crash";
   EXPECT_NE(std::get_terminate(), terminateBefore);
   EXPECT_TRUE(alternateStackEnabled());
 
