@@ -12,6 +12,8 @@
 #include "common/LogLevels.h"
 #include "common/Rotation.h"
 #include "outputs/callback/MessageCallback.h"
+#include "outputs/journal/JournalOutput.h"
+#include "outputs/syslog/SyslogTarget.h"
 
 namespace QuorvixLog {
 
@@ -28,6 +30,9 @@ struct LoggerOptions {
   // log-important-file, our option.
   std::optional<std::string> importantFilename;  // exactly as written
   std::optional<Rotation> importantRotation;
+  // log-journald and log-syslog, our options; an empty target inside is "off".
+  std::optional<std::optional<JournalTarget>> journalOutput;
+  std::optional<std::optional<SyslogTarget>> syslogOutput;
 };
 
 struct ConfigurationRun {
@@ -35,6 +40,9 @@ struct ConfigurationRun {
   bool enforceInit = false;
   bool autoConfigFile = true;
   std::string currentName = "/";
+  // The last log-name value as written: the journal's and syslog's
+  // identifier for the outputs the run names after it (else the program's).
+  std::string logName;
   std::vector<std::filesystem::path> filesRead;  // absolute, in reading order
   ParseListener* listener = nullptr;             // only the checker sets one
 };

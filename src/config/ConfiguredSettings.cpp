@@ -22,10 +22,12 @@ void mergeMissingFields(LoggerOptions& stored, const LoggerOptions& incoming) {
   takeIfMissing(stored.messageCallback, incoming.messageCallback);
   takeIfMissing(stored.importantFilename, incoming.importantFilename);
   takeIfMissing(stored.importantRotation, incoming.importantRotation);
+  takeIfMissing(stored.journalOutput, incoming.journalOutput);
+  takeIfMissing(stored.syslogOutput, incoming.syslogOutput);
 }
 
 // The fields applyFields sets, in its order.
-enum class SettingField { None, Level, ConsoleOutput, MessageCallback, OutputFile, ImportantFile };
+enum class SettingField { None, Level, ConsoleOutput, MessageCallback, OutputFile, ImportantFile, Journal, Syslog };
 
 void forgetField(LoggerOptions& settings, SettingField field) {
   switch (field) {
@@ -48,12 +50,18 @@ void forgetField(LoggerOptions& settings, SettingField field) {
       settings.importantFilename.reset();
       settings.importantRotation.reset();
       break;
+    case SettingField::Journal:
+      settings.journalOutput.reset();
+      break;
+    case SettingField::Syslog:
+      settings.syslogOutput.reset();
+      break;
   }
 }
 
 // Sets each field present in settings on the node through the non-recursive
 // setters, in the order level, console, message callback, output file,
-// important file, telling in reached which field it was setting when a
+// important file, journal, syslog, telling in reached which field it was setting when a
 // setter threw.
 void applyFields(LoggerNode& node, const LoggerOptions& settings, SettingField& reached) {
   constexpr bool nonRecursive = false;
@@ -77,6 +85,14 @@ void applyFields(LoggerNode& node, const LoggerOptions& settings, SettingField& 
   if (settings.importantFilename) {
     reached = SettingField::ImportantFile;
     node.setImportantFile(expandLogFileName(*settings.importantFilename), settings.importantRotation, nonRecursive);
+  }
+  if (settings.journalOutput) {
+    reached = SettingField::Journal;
+    node.setJournalOutput(*settings.journalOutput, nonRecursive);
+  }
+  if (settings.syslogOutput) {
+    reached = SettingField::Syslog;
+    node.setSyslogOutput(*settings.syslogOutput, nonRecursive);
   }
   reached = SettingField::None;
 }

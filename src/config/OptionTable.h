@@ -16,12 +16,15 @@ constexpr std::string_view Level = "log-level";
 constexpr std::string_view Name = "log-name";
 // Extensions to interface 2.8.1, after its names so that their positions stay.
 constexpr std::string_view ImportantFile = "log-important-file";
+constexpr std::string_view Journald = "log-journald";
+constexpr std::string_view Syslog = "log-syslog";
 }  // namespace Option
 
 // Each entry views a NUL-terminated literal, so .data() may be handed out as
 // a C string.
 inline constexpr std::array optionNames{Option::AutoConfigFile, Option::ConfigFile, Option::Console,
-                                 Option::EnforceInit,    Option::File,       Option::Level,
-                                 Option::Name,           Option::ImportantFile};
+                                        Option::EnforceInit,    Option::File,       Option::Level,
+                                        Option::Name,           Option::ImportantFile, Option::Journald,
+                                        Option::Syslog};
 
 }  // namespace QuorvixLog

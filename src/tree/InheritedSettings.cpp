@@ -19,6 +19,8 @@
 #include "outputs/callback/CallbackSink.h"
 #include "outputs/console/ConsoleSinks.h"
 #include "outputs/file/FileOutput.h"
+#include "outputs/journal/JournalOutput.h"
+#include "outputs/syslog/SyslogOutput.h"
 #include "tree/LoggerNode.h"
 #include "tree/NodeSinks.h"
 #include "tree/TreeHooks.h"
@@ -56,7 +58,7 @@ struct SettingOps {
     }
   };
 
-  // The three sink settings differ only in the fields they use.
+  // The sink settings differ only in the fields they use.
   template <std::atomic<bool> LoggerNode::*Own, SinkPtr LoggerNode::*Sink>
   struct SinkSetting {
     using Value = SinkPtr;
@@ -72,6 +74,8 @@ struct SettingOps {
   using OutputFileSetting = SinkSetting<&LoggerNode::hasOwnOutputFile_, &LoggerNode::outputFileSink_>;
   using ImportantFileSetting = SinkSetting<&LoggerNode::hasOwnImportantFile_, &LoggerNode::importantFileSink_>;
   using MessageCallbackSetting = SinkSetting<&LoggerNode::hasOwnMessageCallback_, &LoggerNode::messageCallbackSink_>;
+  using JournalSetting = SinkSetting<&LoggerNode::hasOwnJournalOutput_, &LoggerNode::journalSink_>;
+  using SyslogSetting = SinkSetting<&LoggerNode::hasOwnSyslogOutput_, &LoggerNode::syslogSink_>;
 
   // Makes value the node's effective value and carries it to every living
   // descendant that inherits it. The node's lock is held. A recursive set or
@@ -154,8 +158,8 @@ struct SettingOps {
   };
   // Every inherited setting, in the order a new child takes them: a new kind
   // of output is its setting struct above and its entry here.
-  using InheritedSettings =
-      SettingList<LogLevelSetting, ConsoleSetting, OutputFileSetting, ImportantFileSetting, MessageCallbackSetting>;
+  using InheritedSettings = SettingList<LogLevelSetting, ConsoleSetting, OutputFileSetting, ImportantFileSetting,
+                                        MessageCallbackSetting, JournalSetting, SyslogSetting>;
 };
 
 void LoggerNode::initialiseFromParent() {
@@ -217,5 +221,17 @@ void LoggerNode::setMessageCallback(MessageCallback callback, bool recursive) {
 void LoggerNode::clearMessageCallback(bool recursive) {
   SettingOps::clear<SettingOps::MessageCallbackSetting>(*this, recursive);
 }
+
+void LoggerNode::setJournalOutput(const std::optional<JournalTarget>& target, bool recursive) {
+  SettingOps::set<SettingOps::JournalSetting>(*this, recursive,
+                                              [&target]() -> SinkPtr { return target ? journalOutput(*target) : nullptr; });
+}
+void LoggerNode::clearJournalOutput(bool recursive) { SettingOps::clear<SettingOps::JournalSetting>(*this, recursive); }
+
+void LoggerNode::setSyslogOutput(const std::optional<SyslogTarget>& target, bool recursive) {
+  SettingOps::set<SettingOps::SyslogSetting>(*this, recursive,
+                                             [&target]() -> SinkPtr { return target ? syslogOutput(*target) : nullptr; });
+}
+void LoggerNode::clearSyslogOutput(bool recursive) { SettingOps::clear<SettingOps::SyslogSetting>(*this, recursive); }
 
 }  // namespace QuorvixLog

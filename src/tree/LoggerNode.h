@@ -17,6 +17,8 @@
 #include "common/Rotation.h"
 #include "common/SinkPtr.h"
 #include "outputs/callback/MessageCallback.h"
+#include "outputs/journal/JournalOutput.h"
+#include "outputs/syslog/SyslogTarget.h"
 
 namespace QuorvixLog {
 
@@ -64,6 +66,13 @@ class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
   void clearImportantFile(bool recursive);
   void setMessageCallback(MessageCallback callback, bool recursive);  // empty callback: own value "none"
   void clearMessageCallback(bool recursive);
+  // The outputs that leave the machine (extensions to interface 2.8.1); no
+  // target is an own value of "none". An output already in use for the same
+  // target is shared.
+  void setJournalOutput(const std::optional<JournalTarget>& target, bool recursive);
+  void clearJournalOutput(bool recursive);
+  void setSyslogOutput(const std::optional<SyslogTarget>& target, bool recursive);
+  void clearSyslogOutput(bool recursive);
 
   // --- added sinks, over the living subtree
   void addSink(const SinkPtr& sink);
@@ -179,6 +188,10 @@ class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
   SinkPtr importantFileSink_;
   std::atomic<bool> hasOwnMessageCallback_{false};
   SinkPtr messageCallbackSink_;
+  std::atomic<bool> hasOwnJournalOutput_{false};
+  SinkPtr journalSink_;
+  std::atomic<bool> hasOwnSyslogOutput_{false};
+  SinkPtr syslogSink_;
 
   std::vector<SinkPtr> addedSinks_;
   // Set once the created notification went out: only such nodes raise the
