@@ -27,7 +27,8 @@ TEST(ValidOptions, ListsTheNamesInTableOrderWithTheirLengths) {
   const Listing listing = listOptions();
   const std::vector<std::string> expected{"log-auto-config-file", "log-config-file", "log-console",
                                           "log-enforce-init",     "log-file",        "log-level",
-                                          "log-name",             "log-important-file"};
+                                          "log-name",             "log-important-file", "log-journald",
+                                          "log-syslog"};
   ASSERT_EQ(listing.count, expected.size());
   for (size_t i = 0; i < listing.count; ++i) {
     EXPECT_EQ(std::string(listing.names[i], listing.lengths[i]), expected[i]);

@@ -100,9 +100,9 @@ TEST(Library, VersionOptionNamesAndLevelNames) {
   EXPECT_EQ(v.patch, 1u);
 
   const std::vector<std::string_view> options = qxlog::validOptions();
-  ASSERT_EQ(options.size(), 8u);
+  ASSERT_EQ(options.size(), 10u);
   EXPECT_EQ(options.front(), "log-auto-config-file");
-  EXPECT_EQ(options.back(), "log-important-file");
+  EXPECT_EQ(options.back(), "log-syslog");
 
   EXPECT_EQ(qxlog::levelFromString("WARNING"), Level::Warning);
   EXPECT_EQ(qxlog::levelFromString("important"), Level::Warning);

@@ -135,7 +135,6 @@ void Sender::releaseAfterFork(bool inChild) noexcept {
     away_ = false;
     connectionInherited_ = true;
     pinned_ = false;
-    notice_.clear();
     report_.clear();
     reportPending_.store(false);
   }
@@ -175,13 +174,16 @@ void Sender::backLocked() {
                   wasAway ? " while it was unavailable or the queue was full" : ": the queue was full");
   droppedSinceReport_ = 0;
   reportLocked(text);
-  notice_ = transport_->notice(text);
+  // Behind what is queued now, which was all taken before the records it
+  // counts (the newest are the ones dropped), and before anything later.
+  std::string notice = transport_->notice(text);
+  queuedBytes_ += notice.size();
+  queue_.push_back(std::move(notice));
 }
 
 void Sender::run() {
   std::vector<std::string> batch;
   batch.reserve(64);
-  std::vector<std::string> notice(1);
   std::size_t next = 0;
   bool connected = false;
   auto backoff = firstBackoff;
@@ -207,18 +209,13 @@ void Sender::run() {
     const bool stopping = state_ == State::Stopping;
     if (stopping && Clock::now() >= stopDeadline_) break;
     const Platform::Deadline deadline = stopping ? stopDeadline_ : Clock::now() + stallTime;
-    notice[0] = std::exchange(notice_, std::string());
     lock.unlock();
 
     std::string failure;
     std::size_t done = 0;
     std::size_t refused = 0;
     if (!connected) connected = transport_->connect(failure);
-    if (connected && !notice[0].empty()) {
-      std::size_t ignored = 0;
-      transport_->send(notice, 0, deadline, ignored, failure);
-    }
-    if (connected && failure.empty()) done = transport_->send(batch, next, deadline, refused, failure);
+    if (connected) done = transport_->send(batch, next, deadline, refused, failure);
     if (!failure.empty()) connected = false;
     if (failure.empty() && next + done < batch.size() && !stopping) {
       // Nothing was taken for stallTime: a collector that stopped reading.

@@ -106,7 +106,6 @@ class Sender {
   bool away_ = false;
   bool connectionInherited_ = false;
   bool pinned_ = false;
-  std::string notice_;  // for the target, sent before the next records
   std::string report_;
   std::atomic<bool> reportPending_{false};
   std::thread thread_;

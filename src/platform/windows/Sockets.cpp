@@ -25,7 +25,7 @@ std::string systemText(const char* what, int error) {
   return std::string(what) + ": " + std::system_category().message(error);
 }
 
-SOCKET handleOf(const Socket& socket) { return static_cast<SOCKET>(socket.handle()); }
+SOCKET socketHandleOf(const Socket& socket) { return static_cast<SOCKET>(socket.handle()); }
 
 // Waits until the socket can be written (or failed) or deadline passed.
 bool waitWritable(SOCKET socket, Deadline deadline) {
@@ -123,14 +123,14 @@ SendResult sendStream(Socket& socket, const char* data, std::size_t size, Deadli
   written = 0;
   while (written < size) {
     const int chunk = static_cast<int>(std::min<std::size_t>(size - written, 1 << 20));
-    const int sent = send(handleOf(socket), data + written, chunk, 0);
+    const int sent = send(socketHandleOf(socket), data + written, chunk, 0);
     if (sent > 0) {
       written += static_cast<std::size_t>(sent);
       continue;
     }
     const int error = sent == 0 ? WSAECONNRESET : WSAGetLastError();
     if (error == WSAEWOULDBLOCK) {
-      if (!waitWritable(handleOf(socket), deadline)) return SendResult::TimedOut;
+      if (!waitWritable(socketHandleOf(socket), deadline)) return SendResult::TimedOut;
       continue;
     }
     failure = systemText("send", error);
@@ -142,11 +142,11 @@ SendResult sendStream(Socket& socket, const char* data, std::size_t size, Deadli
 SendResult sendDatagram(Socket& socket, const char* data, std::size_t size, Deadline deadline,
                         std::string& failure) {
   for (;;) {
-    if (send(handleOf(socket), data, static_cast<int>(size), 0) != SOCKET_ERROR) return SendResult::Sent;
+    if (send(socketHandleOf(socket), data, static_cast<int>(size), 0) != SOCKET_ERROR) return SendResult::Sent;
     const int error = WSAGetLastError();
     if (error == WSAEMSGSIZE) return SendResult::TooLarge;
     if (error == WSAEWOULDBLOCK || error == WSAENOBUFS) {
-      if (!waitWritable(handleOf(socket), deadline)) return SendResult::TimedOut;
+      if (!waitWritable(socketHandleOf(socket), deadline)) return SendResult::TimedOut;
       continue;
     }
     failure = systemText("send", error);
@@ -157,11 +157,11 @@ SendResult sendDatagram(Socket& socket, const char* data, std::size_t size, Dead
 bool streamClosedByPeer(Socket& socket) noexcept {
   fd_set readable;
   FD_ZERO(&readable);
-  FD_SET(handleOf(socket), &readable);
+  FD_SET(socketHandleOf(socket), &readable);
   timeval now{0, 0};
   if (select(0, &readable, nullptr, nullptr, &now) <= 0) return false;
   char scratch[256];
-  const int got = recv(handleOf(socket), scratch, sizeof scratch, 0);
+  const int got = recv(socketHandleOf(socket), scratch, sizeof scratch, 0);
   return got == 0 || (got < 0 && WSAGetLastError() != WSAEWOULDBLOCK);
 }
 
