@@ -22,9 +22,8 @@ constexpr std::string_view Syslog = "log-syslog";
 
 // Each entry views a NUL-terminated literal, so .data() may be handed out as
 // a C string.
-inline constexpr std::array optionNames{Option::AutoConfigFile, Option::ConfigFile, Option::Console,
-                                        Option::EnforceInit,    Option::File,       Option::Level,
-                                        Option::Name,           Option::ImportantFile, Option::Journald,
-                                        Option::Syslog};
+inline constexpr std::array optionNames{
+    Option::AutoConfigFile, Option::ConfigFile, Option::Console,       Option::EnforceInit, Option::File,
+    Option::Level,          Option::Name,       Option::ImportantFile, Option::Journald,    Option::Syslog};
 
 }  // namespace QuorvixLog

@@ -68,11 +68,10 @@ int deinitializeLibrary(LibraryState& state) {
   }
   // Still initialised, whatever happens while the report is written.
   state.initCount = 1;
-  getRootLogger()->logMessage(
-      Level::Warning,
-      fmt::format("There were still loggers active when calling QX_LOG_Deinit(). Please use "
-                  "QX_LOG_Logger_Free() to release logger handles. Still active:\n{}",
-                  activeLoggerLines(state)));
+  getRootLogger()->logMessage(Level::Warning,
+                              fmt::format("There were still loggers active when calling QX_LOG_Deinit(). Please use "
+                                          "QX_LOG_Logger_Free() to release logger handles. Still active:\n{}",
+                                          activeLoggerLines(state)));
   return QX_LOG_RESULT_LOGGERS_STILL_ACTIVE;
 }
 

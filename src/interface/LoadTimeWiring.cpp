@@ -41,9 +41,7 @@ void releaseAtUnload() noexcept {
   Files::releaseFlusherState();
 }
 
-bool storedThreadName(std::uint64_t threadId, std::string& name) {
-  return metadataStore().threadName(threadId, name);
-}
+bool storedThreadName(std::uint64_t threadId, std::string& name) { return metadataStore().threadName(threadId, name); }
 
 Platform::ProcessEndHandlers libraryProcessEndHandlers() {
   Platform::ProcessEndHandlers handlers;

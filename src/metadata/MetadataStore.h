@@ -10,8 +10,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "metadata/MetadataRecord.h"
 #include "common/Lasting.h"
+#include "metadata/MetadataRecord.h"
 
 namespace QuorvixLog {
 

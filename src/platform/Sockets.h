@@ -62,8 +62,7 @@ SendResult sendStream(Socket& socket, const char* data, std::size_t size, Deadli
                       std::string& failure);
 // Sends one datagram on a connected socket, waiting until deadline at most
 // for room.
-SendResult sendDatagram(Socket& socket, const char* data, std::size_t size, Deadline deadline,
-                        std::string& failure);
+SendResult sendDatagram(Socket& socket, const char* data, std::size_t size, Deadline deadline, std::string& failure);
 // Whether the peer of a connected stream has closed it or it failed; does not
 // wait. Checked before each write, so that a collector that went away is
 // noticed before records are written into a connection nobody reads.

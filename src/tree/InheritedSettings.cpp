@@ -223,14 +223,14 @@ void LoggerNode::clearMessageCallback(bool recursive) {
 }
 
 void LoggerNode::setJournalOutput(const std::optional<JournalTarget>& target, bool recursive) {
-  SettingOps::set<SettingOps::JournalSetting>(*this, recursive,
-                                              [&target]() -> SinkPtr { return target ? journalOutput(*target) : nullptr; });
+  SettingOps::set<SettingOps::JournalSetting>(
+      *this, recursive, [&target]() -> SinkPtr { return target ? journalOutput(*target) : nullptr; });
 }
 void LoggerNode::clearJournalOutput(bool recursive) { SettingOps::clear<SettingOps::JournalSetting>(*this, recursive); }
 
 void LoggerNode::setSyslogOutput(const std::optional<SyslogTarget>& target, bool recursive) {
-  SettingOps::set<SettingOps::SyslogSetting>(*this, recursive,
-                                             [&target]() -> SinkPtr { return target ? syslogOutput(*target) : nullptr; });
+  SettingOps::set<SettingOps::SyslogSetting>(
+      *this, recursive, [&target]() -> SinkPtr { return target ? syslogOutput(*target) : nullptr; });
 }
 void LoggerNode::clearSyslogOutput(bool recursive) { SettingOps::clear<SettingOps::SyslogSetting>(*this, recursive); }
 

@@ -21,8 +21,7 @@ namespace {
 using namespace QuorvixLog;
 
 spdlog::details::log_msg record(std::string_view logger, LogLevel level, std::string_view text,
-                                std::int64_t microsSinceEpoch, std::uint64_t threadId,
-                                spdlog::source_loc source = {}) {
+                                std::int64_t microsSinceEpoch, std::uint64_t threadId, spdlog::source_loc source = {}) {
   spdlog::details::log_msg msg(source, spdlog::string_view_t(logger.data(), logger.size()),
                                static_cast<spdlog::level::level_enum>(level),
                                spdlog::string_view_t(text.data(), text.size()));
@@ -69,8 +68,8 @@ TEST(SyslogMessage, PriCombinesFacilityAndTheDocumentedLevelMap) {
   const struct {
     LogLevel level;
     int severity;
-  } map[] = {{Level::Verbose, 7}, {Level::Trace, 7},   {Level::Debug, 7},    {Level::Info, 6},
-             {Level::Warning, 4}, {Level::Error, 3},   {Level::Critical, 2}, {Level::Meta, 5}};
+  } map[] = {{Level::Verbose, 7}, {Level::Trace, 7}, {Level::Debug, 7},    {Level::Info, 6},
+             {Level::Warning, 4}, {Level::Error, 3}, {Level::Critical, 2}, {Level::Meta, 5}};
   for (const int facility : {0, 1, 3, 23}) {
     SyslogFormatter formatter(facility, "app", 0);
     for (const auto& entry : map) {
@@ -103,7 +102,10 @@ TEST(SyslogMessage, MessageIsValidUtf8AndDatagramsAreCutAtCharacterBoundaries) {
     std::string out;
   } utf8[] = {
       {"plain", "plain"},
-      {"gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80", "gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x82\xAC \xF0\x9F\x98\x80"},
       {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
       {"overlong \xC0\xAF", "overlong \xEF\xBF\xBD\xEF\xBF\xBD"},
       {"surrogate \xED\xA0\x80", "surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},

@@ -15,15 +15,15 @@ namespace {
 std::string describe(const LoggerOptions& record) {
   std::string text;
   if (record.journalOutput) {
-    text += *record.journalOutput
-                ? " journal=[" + (*record.journalOutput)->journalNamespace + "|" + (*record.journalOutput)->identifier + "]"
-                : " journal=off";
+    text += *record.journalOutput ? " journal=[" + (*record.journalOutput)->journalNamespace + "|" +
+                                        (*record.journalOutput)->identifier + "]"
+                                  : " journal=off";
   }
   if (record.syslogOutput) {
-    text += *record.syslogOutput ? " syslog=" + (*record.syslogOutput)->text() + "|" +
-                                       std::to_string((*record.syslogOutput)->facility) + "|" +
-                                       (*record.syslogOutput)->appName
-                                 : " syslog=off";
+    text += *record.syslogOutput
+                ? " syslog=" + (*record.syslogOutput)->text() + "|" + std::to_string((*record.syslogOutput)->facility) +
+                      "|" + (*record.syslogOutput)->appName
+                : " syslog=off";
   }
   return text.empty() ? text : text.substr(1);
 }

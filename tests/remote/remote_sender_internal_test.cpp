@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "outputs/remote/QueuedRecord.h"
 #include "outputs/remote/Sender.h"
 #include "outputs/remote/Transport.h"
 
@@ -56,12 +57,19 @@ class ScriptedTransport final : public Remote::Transport {
   }
   void disconnect() noexcept override {}
   void forgetInheritedConnection() noexcept override {}
+  std::string format(const spdlog::details::log_msg& record) override {
+    return std::string(record.payload.data(), record.payload.size());
+  }
   std::string notice(std::string_view text) const override { return "notice: " + std::string(text); }
 
  private:
   std::shared_ptr<Script> script_;
   bool keeps_;
 };
+
+Remote::QueuedRecord queued(const std::string& text) {
+  return Remote::QueuedRecord::of(spdlog::details::log_msg("", spdlog::level::info, text));
+}
 
 struct Fixture {
   explicit Fixture(bool keeps) : sender(std::make_unique<ScriptedTransport>(script, keeps)) {}
@@ -102,13 +110,13 @@ TEST(Sender, AFullQueueDropsTheNewestAndTheCountIsReportedWhenTheTargetIsBack) {
   Fixture f(true);
   f.set(false);
   constexpr std::size_t extra = 7;
-  for (std::size_t i = 0; i < Sender::queueRecords + extra; ++i) f.sender.enqueue("r" + std::to_string(i));
+  for (std::size_t i = 0; i < Sender::queueRecords + extra; ++i) f.sender.enqueue(queued("r" + std::to_string(i)));
   EXPECT_EQ(f.sender.counts().dropped, extra);
   EXPECT_EQ(f.sender.counts().queued, Sender::queueRecords);
   ASSERT_TRUE(f.waitForConnects(1)) << "the thread never tried the target";
   f.set(true);
   ASSERT_TRUE(f.waitForReceived(Sender::queueRecords));
-  f.sender.enqueue("after");  // after the notice, which follows what was queued
+  f.sender.enqueue(queued("after"));  // after the notice, which follows what was queued
   ASSERT_TRUE(f.waitForReceived(Sender::queueRecords + 2));
   const auto got = f.received();
   for (std::size_t i = 0; i < Sender::queueRecords; ++i) ASSERT_EQ(got[i], "r" + std::to_string(i));
@@ -125,7 +133,7 @@ TEST(Sender, TheQueueIsBoundedInBytesToo) {
   Fixture f(true);
   f.set(false);
   const std::string big(Sender::queueBytes / 4, 'b');
-  for (int i = 0; i < 6; ++i) f.sender.enqueue(big);
+  for (int i = 0; i < 6; ++i) f.sender.enqueue(queued(big));
   const auto counts = f.sender.counts();
   EXPECT_EQ(counts.queued + counts.dropped, 6u);
   EXPECT_LE(counts.queued, 4u);
@@ -137,12 +145,12 @@ TEST(Sender, TheQueueIsBoundedInBytesToo) {
 TEST(Sender, ACallerNeverWaitsForATargetThatHangs) {
   Fixture f(true);
   f.set(true, true);
-  f.sender.enqueue("first");  // the thread takes it and hangs in send
+  f.sender.enqueue(queued("first"));  // the thread takes it and hangs in send
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::atomic<int> returned{0};
   std::thread caller([&] {
     for (int i = 0; i < 5000; ++i) {
-      f.sender.enqueue("r" + std::to_string(i));
+      f.sender.enqueue(queued("r" + std::to_string(i)));
       ++returned;
     }
   });
@@ -157,7 +165,7 @@ TEST(Sender, ACallerNeverWaitsForATargetThatHangs) {
 TEST(Sender, AnAwayTargetIsTriedAgainWithBackoffAndGetsTheRecordsInOrder) {
   Fixture f(true);
   f.set(false);
-  for (int i = 0; i < 100; ++i) f.sender.enqueue("r" + std::to_string(i));
+  for (int i = 0; i < 100; ++i) f.sender.enqueue(queued("r" + std::to_string(i)));
   std::this_thread::sleep_for(Sender::firstBackoff * 4);
   const int attempts = [&] {
     std::lock_guard<std::mutex> lock(f.script->mutex);
@@ -177,12 +185,13 @@ TEST(Sender, AnAwayTargetIsTriedAgainWithBackoffAndGetsTheRecordsInOrder) {
 TEST(Sender, ATargetThatKeepsNothingWhileAwayDropsAndCounts) {
   Fixture f(false);
   f.set(false);
-  for (int i = 0; i < 50; ++i) f.sender.enqueue("gap");
+  for (int i = 0; i < 50; ++i) f.sender.enqueue(queued("gap"));
   const auto end = Clock::now() + std::chrono::seconds(10);
-  while (f.sender.counts().dropped < 50 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  while (f.sender.counts().dropped < 50 && Clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(f.sender.counts().dropped, 50u);
   f.set(true);
-  f.sender.enqueue("back");
+  f.sender.enqueue(queued("back"));
   ASSERT_TRUE(f.waitForReceived(2));
   const auto got = f.received();
   EXPECT_EQ(got[0], "back");
@@ -194,7 +203,7 @@ TEST(Sender, ATargetThatKeepsNothingWhileAwayDropsAndCounts) {
 TEST(Sender, AStopDrainsForTheBoundedTimeThenDropsTheRest) {
   Fixture f(true);
   f.set(true, true);
-  for (int i = 0; i < 10; ++i) f.sender.enqueue("r");
+  for (int i = 0; i < 10; ++i) f.sender.enqueue(queued("r"));
   const auto started = Clock::now();
   f.sender.beginStop(started + Sender::drainTime);
   f.sender.finishStop();
@@ -203,14 +212,14 @@ TEST(Sender, AStopDrainsForTheBoundedTimeThenDropsTheRest) {
   EXPECT_LT(took, Sender::drainTime + std::chrono::seconds(2));
   EXPECT_EQ(f.sender.counts().dropped, 10u);
   f.set(true, false);
-  f.sender.enqueue("later");
+  f.sender.enqueue(queued("later"));
   ASSERT_TRUE(f.waitForReceived(1));
   EXPECT_EQ(f.received().front(), "later");
 }
 
 TEST(Sender, WaitingAtExitReturnsOnceTheQueueIsWritten) {
   Fixture f(true);
-  for (int i = 0; i < 1000; ++i) f.sender.enqueue("r" + std::to_string(i));
+  for (int i = 0; i < 1000; ++i) f.sender.enqueue(queued("r" + std::to_string(i)));
   f.sender.waitUntilWritten(Clock::now() + std::chrono::seconds(10));
   EXPECT_EQ(f.received().size(), 1000u);
 }

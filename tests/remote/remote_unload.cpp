@@ -69,8 +69,7 @@ TEST(RemoteUnload, TheSenderDrainsAndStopsBeforeTheCodeGoes) {
       if (::poll(&entry, 1, 500) <= 0) break;
       char buffer[9000];
       const ssize_t size = ::recv(receiver, buffer, sizeof buffer, 0);
-      if (size > 0 && std::string(buffer, static_cast<std::size_t>(size)).find(message) != std::string::npos)
-        ++arrived;
+      if (size > 0 && std::string(buffer, static_cast<std::size_t>(size)).find(message) != std::string::npos) ++arrived;
     }
     EXPECT_EQ(arrived, 50) << "what was queued at the unload";
   }

@@ -171,7 +171,8 @@ void syslogOptionNotes(const std::vector<std::string_view>& a, std::vector<std::
       continue;
     }
     if (syslogFacilityFromName(word)) continue;
-    if (const auto nearest = nearestName(word, facilities)) notes.push_back("did you mean facility " + inQuotes(*nearest) + "?");
+    if (const auto nearest = nearestName(word, facilities))
+      notes.push_back("did you mean facility " + inQuotes(*nearest) + "?");
   }
 }
 

@@ -45,7 +45,10 @@ void printLogger(std::ostream& out, const std::string& path, const LoggerOptions
   printFile(out, "important file", settings.importantFilename, settings.importantRotation);
   if (settings.journalOutput) {
     const auto& target = *settings.journalOutput;
-    out << "    journal: " << (!target ? "off" : target->journalNamespace.empty() ? "the system journal" : "namespace " + target->journalNamespace);
+    out << "    journal: "
+        << (!target                            ? "off"
+            : target->journalNamespace.empty() ? "the system journal"
+                                               : "namespace " + target->journalNamespace);
     if (target && !target->identifier.empty()) out << ", identifier " << target->identifier;
     out << '\n';
   }

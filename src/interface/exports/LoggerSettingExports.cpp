@@ -6,10 +6,10 @@
 
 #include "QuorvixLog.h"
 #include "common/Rotation.h"
-#include "outputs/journal/JournalOutput.h"
-#include "outputs/syslog/SyslogTarget.h"
 #include "interface/Arguments.h"
 #include "interface/Frames.h"
+#include "outputs/journal/JournalOutput.h"
+#include "outputs/syslog/SyslogTarget.h"
 
 using namespace QuorvixLog;
 

@@ -68,6 +68,8 @@ class JournalTransport final : public Remote::Transport {
   void disconnect() noexcept override { socket_.close(); }
   void forgetInheritedConnection() noexcept override { socket_.closeInheritedCopy(); }
 
+  std::string format(const spdlog::details::log_msg& record) override { return journalFields(record, identifier_); }
+
   std::string notice(std::string_view text) const override {
     std::string payload;
     appendJournalField(payload, "MESSAGE", text);
@@ -83,21 +85,9 @@ class JournalTransport final : public Remote::Transport {
   Platform::Socket socket_;
 };
 
-class JournalSink final : public Remote::RemoteSink {
- public:
-  JournalSink(const std::string& journalNamespace, std::string identifier)
-      : RemoteSink(std::make_unique<JournalTransport>(journalNamespace, identifier)),
-        identifier_(std::move(identifier)) {}
-
- private:
-  std::string format(const spdlog::details::log_msg& record) override { return journalFields(record, identifier_); }
-
-  const std::string identifier_;
-};
-
 struct JournalOutputCache {
   std::mutex mutex;
-  std::map<std::pair<std::string, std::string>, std::weak_ptr<JournalSink>> sinks;
+  std::map<std::pair<std::string, std::string>, std::weak_ptr<Remote::RemoteSink>> sinks;
 };
 
 }  // namespace
@@ -106,8 +96,8 @@ std::string journalNamespaceRefusal(const std::string& journalNamespace) {
   if (journalNamespace.size() > journalNamespaceMax)
     return "a journal namespace has at most " + std::to_string(journalNamespaceMax) + " characters";
   for (const char c : journalNamespace) {
-    const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                         c == '-' || c == '.';
+    const bool allowed =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
     if (!allowed) return "a journal namespace consists of letters, digits, '_', '-' and '.'";
   }
   return {};
@@ -121,7 +111,8 @@ SinkPtr journalOutput(const JournalTarget& target) {
   std::lock_guard<std::mutex> lock(cache->mutex);
   auto& slot = cache->sinks[{target.journalNamespace, identifier}];
   if (auto living = slot.lock()) return living;
-  auto sink = std::make_shared<JournalSink>(target.journalNamespace, identifier);
+  auto sink =
+      std::make_shared<Remote::RemoteSink>(std::make_unique<JournalTransport>(target.journalNamespace, identifier));
   slot = sink;
   return sink;
 }

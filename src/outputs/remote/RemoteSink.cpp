@@ -4,6 +4,7 @@
 
 #include <spdlog/common.h>
 
+#include "outputs/remote/QueuedRecord.h"
 #include "outputs/remote/Senders.h"
 
 namespace QuorvixLog::Remote {
@@ -15,7 +16,11 @@ RemoteSink::RemoteSink(std::unique_ptr<Transport> transport) : sender_(std::move
 RemoteSink::~RemoteSink() { unregisterRemoteSinkLock(mutex_); }
 
 void RemoteSink::sink_it_(const spdlog::details::log_msg& record) {
-  sender_.enqueue(format(record));
+  if (sender_.full()) {
+    sender_.dropFull();
+  } else {
+    sender_.enqueue(QueuedRecord::of(record));
+  }
   if (sender_.hasReport()) throw spdlog::spdlog_ex(sender_.takeReport());
 }
 

@@ -1,13 +1,13 @@
-// The spdlog sink of an output that leaves the machine: formats each record
-// as its target's message under the sink's lock and puts it into its
-// sender's queue. A report of the sender (the target went away, records were
+// The spdlog sink of an output that leaves the machine: copies each record
+// into its sender's queue (the sender's thread formats it in the target's
+// format). A report of the sender (the target went away, records were
 // dropped) is thrown by the next record, after that record was queued, so
 // that it reaches the node's error handler as the file writer's failures do.
+// The node's line format, which every configured sink is given, goes unused.
 #pragma once
 
 #include <memory>
 #include <mutex>
-#include <string>
 
 #include <spdlog/sinks/base_sink.h>
 
@@ -16,19 +16,15 @@
 
 namespace QuorvixLog::Remote {
 
-class RemoteSink : public spdlog::sinks::base_sink<std::mutex> {
+class RemoteSink final : public spdlog::sinks::base_sink<std::mutex> {
  public:
+  explicit RemoteSink(std::unique_ptr<Transport> transport);
   ~RemoteSink() override;
   Sender& sender() noexcept { return sender_; }
 
- protected:
-  explicit RemoteSink(std::unique_ptr<Transport> transport);
-  // The record as one message of the target's format; the sink's lock held.
-  virtual std::string format(const spdlog::details::log_msg& record) = 0;
-
  private:
-  void sink_it_(const spdlog::details::log_msg& record) final;
-  void flush_() final;
+  void sink_it_(const spdlog::details::log_msg& record) override;
+  void flush_() override;
 
   Sender sender_;
 };

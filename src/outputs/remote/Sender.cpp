@@ -14,9 +14,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string recordCount(std::uint64_t records) {
-  return fmt::format("{} record{}", records, records == 1 ? "" : "s");
-}
+std::string recordCount(std::uint64_t records) { return fmt::format("{} record{}", records, records == 1 ? "" : "s"); }
 
 }  // namespace
 
@@ -32,27 +30,36 @@ Sender::~Sender() {
   for (auto& thread : abandoned_) static_cast<void>(thread.release());
 }
 
-void Sender::enqueue(std::string message) {
+void Sender::enqueue(QueuedRecord record) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (queue_.size() + inFlight_ >= queueRecords ||
-      queuedBytes_ + inFlightBytes_ + message.size() > queueBytes) {
+  if (queue_.size() + inFlight_ >= queueRecords || queuedBytes_ + inFlightBytes_ + record.size() > queueBytes) {
     dropLocked(1);
+    full_.store(true, std::memory_order_relaxed);
     return;
   }
-  queuedBytes_ += message.size();
-  queue_.push_back(std::move(message));
+  queuedBytes_ += record.size();
+  queue_.push_back(std::move(record));
   if (state_ == State::Idle) {
     startLocked();
     return;
   }
-  const bool waiting = threadWaiting_;
+  // A thread that naps comes back by itself soon: woken only for a batch
+  // worth a write, so that a steady stream costs no system call per record.
+  const bool wakeThread = sleep_ == Sleep::Deep || (sleep_ == Sleep::Nap && queue_.size() >= wakeBatch);
+  if (wakeThread) sleep_ = Sleep::Awake;
   lock.unlock();
-  if (waiting) wake_.notify_one();
+  if (wakeThread) wake_.notify_one();
+}
+
+void Sender::dropFull() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  dropLocked(1);
 }
 
 void Sender::wake() {
   std::unique_lock<std::mutex> lock(mutex_);
-  const bool waiting = threadWaiting_ && !queue_.empty();
+  const bool waiting = sleep_ != Sleep::Awake && !queue_.empty();
+  if (waiting) sleep_ = Sleep::Awake;
   lock.unlock();
   if (waiting) wake_.notify_one();
 }
@@ -111,8 +118,7 @@ void Sender::finishStop() noexcept {
 
 void Sender::waitUntilWritten(Platform::Deadline deadline) noexcept {
   std::unique_lock<std::mutex> lock(mutex_);
-  idle_.wait_until(lock, deadline,
-                   [this] { return state_ != State::Running || (queue_.empty() && inFlight_ == 0); });
+  idle_.wait_until(lock, deadline, [this] { return state_ != State::Running || (queue_.empty() && inFlight_ == 0); });
 }
 
 void Sender::holdForFork() noexcept { mutex_.lock(); }
@@ -131,7 +137,8 @@ void Sender::releaseAfterFork(bool inChild) noexcept {
     counts_ = Counts{};
     droppedSinceReport_ = 0;
     state_ = State::Idle;
-    threadWaiting_ = false;
+    sleep_ = Sleep::Awake;
+    full_.store(false);
     away_ = false;
     connectionInherited_ = true;
     pinned_ = false;
@@ -176,13 +183,14 @@ void Sender::backLocked() {
   reportLocked(text);
   // Behind what is queued now, which was all taken before the records it
   // counts (the newest are the ones dropped), and before anything later.
-  std::string notice = transport_->notice(text);
+  QueuedRecord notice = QueuedRecord::notice(text);
   queuedBytes_ += notice.size();
   queue_.push_back(std::move(notice));
 }
 
 void Sender::run() {
-  std::vector<std::string> batch;
+  std::vector<QueuedRecord> taken;
+  std::vector<std::string> batch;  // the taken records as messages
   batch.reserve(64);
   std::size_t next = 0;
   bool connected = false;
@@ -196,15 +204,29 @@ void Sender::run() {
       inFlight_ = 0;
       inFlightBytes_ = 0;
       idle_.notify_all();
-      while (queue_.empty() && state_ == State::Running) {
-        threadWaiting_ = true;
-        wake_.wait(lock);
-        threadWaiting_ = false;
+      full_.store(false, std::memory_order_relaxed);
+      // A nap first, unless a batch waits already, in which records gather
+      // without waking the thread; then, with nothing come, a sleep until
+      // the next record.
+      if (queue_.size() < wakeBatch && state_ == State::Running) {
+        sleep_ = Sleep::Nap;
+        wake_.wait_for(lock, napTime, [this] { return sleep_ == Sleep::Awake || state_ != State::Running; });
       }
+      while (queue_.empty() && state_ == State::Running) {
+        sleep_ = Sleep::Deep;
+        wake_.wait(lock, [this] { return sleep_ == Sleep::Awake || state_ != State::Running; });
+      }
+      sleep_ = Sleep::Awake;
       if (queue_.empty()) break;  // stopping with everything written
-      batch.swap(queue_);
-      inFlight_ = batch.size();
+      taken.swap(queue_);
+      inFlight_ = taken.size();
       inFlightBytes_ = std::exchange(queuedBytes_, 0);
+      lock.unlock();
+      for (const QueuedRecord& record : taken)
+        batch.push_back(record.isNotice() ? transport_->notice(record.noticeText())
+                                          : transport_->format(record.view()));
+      taken.clear();
+      lock.lock();
     }
     const bool stopping = state_ == State::Stopping;
     if (stopping && Clock::now() >= stopDeadline_) break;
@@ -224,11 +246,18 @@ void Sender::run() {
       connected = false;
     }
 
-    lock.lock();
+    // A written batch is freed before the lock: that takes a while.
     next += done;
+    if (next == batch.size()) {
+      batch.clear();
+      next = 0;
+    }
+
+    lock.lock();
     inFlight_ = batch.size() - next;
     counts_.delivered += done - refused;
     if (refused != 0) dropLocked(refused);
+    if (done != 0) full_.store(false, std::memory_order_relaxed);
     if (done > refused) {
       backoff = firstBackoff;
       backLocked();

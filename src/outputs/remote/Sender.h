@@ -1,6 +1,6 @@
 // The bounded queue and the thread between a remote output and its target:
-// the logging threads only put formatted messages into the queue; the
-// sender's own thread writes them, connects and reconnects with backoff, and
+// the logging threads only put copies of their records into the queue; the
+// sender's own thread formats and writes them, connects and reconnects with backoff, and
 // counts and reports what was dropped. No logging thread ever waits for the
 // network.
 #pragma once
@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "outputs/remote/QueuedRecord.h"
 #include "outputs/remote/Transport.h"
 #include "platform/Sockets.h"
 
@@ -24,8 +25,8 @@ namespace QuorvixLog::Remote {
 class Sender {
  public:
   // The queue holds at most this many records, and at most this many bytes
-  // of formatted messages, counting those the thread has taken but not yet
-  // written. A record that finds it full is dropped (the newest: what is
+  // of records (their texts), counting those the thread has taken but not
+  // yet written. A record that finds it full is dropped (the newest: what is
   // queued keeps its order and goes out first).
   static constexpr std::size_t queueRecords = 10000;
   static constexpr std::size_t queueBytes = 8 * 1024 * 1024;
@@ -36,6 +37,13 @@ class Sender {
   // the first to the longest.
   static constexpr std::chrono::milliseconds firstBackoff{100};
   static constexpr std::chrono::milliseconds longestBackoff{2000};
+  // After each write the thread naps this long unless wakeBatch records
+  // wait, and sleeps until the next record when none came; records that
+  // come during a nap wake it only once wakeBatch of them wait. So a record
+  // waits about this long at most, and a steady stream costs neither a
+  // wake-up nor a contended lock per record.
+  static constexpr std::chrono::milliseconds napTime{5};
+  static constexpr std::size_t wakeBatch = 256;
   // A connection that takes nothing for this long is given up and made
   // again.
   static constexpr std::chrono::seconds stallTime{10};
@@ -55,7 +63,12 @@ class Sender {
   // The logging thread's only call: takes the lock for a push, starts the
   // thread when it does not run (the first record, or the first after a
   // stop), never waits for the network.
-  void enqueue(std::string message);
+  void enqueue(QueuedRecord record);
+  // Whether the queue was full at the last record: the sink then counts the
+  // next one as dropped (dropFull) without copying it, until the thread
+  // takes the queue.
+  bool full() const noexcept { return full_.load(std::memory_order_relaxed); }
+  void dropFull();
   // Wakes the thread for what is queued.
   void wake();
   // A report for the error handler (the target went away, or came back
@@ -81,6 +94,7 @@ class Sender {
 
  private:
   enum class State { Idle, Running, Stopping };
+  enum class Sleep { Awake, Nap, Deep };
 
   void run();
   void startLocked();
@@ -93,7 +107,7 @@ class Sender {
   mutable std::mutex mutex_;
   std::condition_variable wake_;  // the thread waits for records or a stop
   std::condition_variable idle_;  // waitUntilWritten waits for an empty queue
-  std::vector<std::string> queue_;
+  std::vector<QueuedRecord> queue_;
   std::size_t queuedBytes_ = 0;
   std::size_t inFlight_ = 0;  // taken by the thread, not yet written
   std::size_t inFlightBytes_ = 0;
@@ -102,7 +116,8 @@ class Sender {
   std::chrono::steady_clock::time_point lastDropReport_{};
   State state_ = State::Idle;
   Platform::Deadline stopDeadline_{};
-  bool threadWaiting_ = false;
+  Sleep sleep_ = Sleep::Awake;
+  std::atomic<bool> full_{false};
   bool away_ = false;
   bool connectionInherited_ = false;
   bool pinned_ = false;

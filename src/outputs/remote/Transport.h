@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <spdlog/details/log_msg.h>
+
 #include "platform/Sockets.h"
 
 namespace QuorvixLog::Remote {
@@ -34,6 +36,9 @@ class Transport {
   // In a forked child: closes the child's copy of the parent's connection,
   // which the parent goes on writing, and starts afresh.
   virtual void forgetInheritedConnection() noexcept = 0;
+  // The record as one message of the target's format; on the sender's
+  // thread only.
+  virtual std::string format(const spdlog::details::log_msg& record) = 0;
   // A message in the target's format that carries text as a record of the
   // library's own (how many records were dropped).
   virtual std::string notice(std::string_view text) const = 0;

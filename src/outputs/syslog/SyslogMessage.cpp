@@ -24,6 +24,12 @@ std::string headerField(std::string_view text, std::size_t size) {
   return field.empty() ? std::string("-") : field;
 }
 
+template <typename Number>
+void appendNumber(std::string& out, Number number) {
+  const fmt::format_int text(number);
+  out.append(text.data(), text.size());
+}
+
 // Days since 1970-01-01 as a civil date (proleptic Gregorian).
 void civilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day) {
   days += 719468;
@@ -77,8 +83,7 @@ SyslogFormatter::SyslogFormatter(int facility, std::string_view appName, std::si
 std::string SyslogFormatter::format(const spdlog::details::log_msg& record) { return formatWith(record, second_); }
 
 std::string SyslogFormatter::notice(std::string_view text) const {
-  const spdlog::details::log_msg record(spdlog::string_view_t(),
-                                        static_cast<spdlog::level::level_enum>(Level::Warning),
+  const spdlog::details::log_msg record(spdlog::string_view_t(), static_cast<spdlog::level::level_enum>(Level::Warning),
                                         spdlog::string_view_t(text.data(), text.size()));
   SecondText second;
   return formatWith(record, second);
@@ -90,11 +95,10 @@ std::string SyslogFormatter::formatWith(const spdlog::details::log_msg& record, 
   out.reserve(message.size() + record.logger_name.size() + hostName_.size() + appName_.size() + 112);
   const int priority = facility_ * 8 + Remote::syslogSeverity(static_cast<LogLevel>(record.level));
   out.push_back('<');
-  out.append(fmt::format_int(priority).c_str());
+  appendNumber(out, priority);
   out.append(">1 ");
 
-  const auto micros =
-      std::chrono::duration_cast<std::chrono::microseconds>(record.time.time_since_epoch()).count();
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(record.time.time_since_epoch()).count();
   std::int64_t seconds = micros / 1000000;
   std::int64_t fraction = micros % 1000000;
   if (fraction < 0) {
@@ -112,8 +116,8 @@ std::string SyslogFormatter::formatWith(const spdlog::details::log_msg& record, 
     unsigned month = 0;
     unsigned day = 0;
     civilFromDays(days, year, month, day);
-    const auto end = fmt::format_to_n(second.text, sizeof second.text - 1, "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.",
-                                      year, month, day, inDay / 3600, inDay / 60 % 60, inDay % 60);
+    const auto end = fmt::format_to_n(second.text, sizeof second.text - 1, "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.", year,
+                                      month, day, inDay / 3600, inDay / 60 % 60, inDay % 60);
     second.size = std::min(end.size, sizeof second.text - 1);
     second.second = seconds;
   }
@@ -127,7 +131,7 @@ std::string SyslogFormatter::formatWith(const spdlog::details::log_msg& record, 
   out.append("Z ");
   out.append(hostName_).push_back(' ');
   out.append(appName_).push_back(' ');
-  out.append(fmt::format_int(Platform::currentProcessId()).c_str());
+  appendNumber(out, Platform::currentProcessId());
   out.append(" - ");
   appendSyslogStructuredData(record, out);
   if (!message.empty()) {
@@ -150,7 +154,7 @@ void appendSyslogStructuredData(const spdlog::details::log_msg& record, std::str
   out.append(" logger=\"");
   appendSyslogParamValue(out, std::string_view(record.logger_name.data(), record.logger_name.size()));
   out.append("\" tid=\"");
-  out.append(fmt::format_int(record.thread_id).c_str());
+  appendNumber(out, record.thread_id);
   out.push_back('"');
   std::string threadName;
   if (Remote::threadNameOf(record.thread_id, threadName)) {
@@ -162,7 +166,7 @@ void appendSyslogStructuredData(const spdlog::details::log_msg& record, std::str
     out.append(" file=\"");
     appendSyslogParamValue(out, record.source.filename);
     out.append("\" line=\"");
-    out.append(fmt::format_int(record.source.line).c_str());
+    appendNumber(out, record.source.line);
     out.push_back('"');
     if (record.source.funcname != nullptr) {
       out.append(" func=\"");
@@ -185,6 +189,16 @@ std::string syslogParamName(std::string_view key) {
 void appendSyslogParamValue(std::string& out, std::string_view value) {
   std::size_t i = 0;
   while (i < value.size()) {
+    // Runs of plain ASCII in one piece.
+    std::size_t run = i;
+    while (run < value.size()) {
+      const auto byte = static_cast<unsigned char>(value[run]);
+      if (byte >= 0x80 || byte == '"' || byte == '\\' || byte == ']') break;
+      ++run;
+    }
+    out.append(value.data() + i, run - i);
+    i = run;
+    if (i == value.size()) break;
     const char c = value[i];
     if (c == '"' || c == '\\' || c == ']') {
       out.push_back('\\');

@@ -25,7 +25,7 @@ constexpr std::string_view syslogSdId = "qxlog@32473";
 class SyslogFormatter {
  public:
   SyslogFormatter(int facility, std::string_view appName, std::size_t maxSize);
-  // Not synchronised: one sink's formatter, used under its lock.
+  // Not synchronised: one sender's formatter, used on its thread.
   std::string format(const spdlog::details::log_msg& record);
   // A message of the library's own at warning, for the sender's notices;
   // safe on any thread.

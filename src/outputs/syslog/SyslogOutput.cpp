@@ -25,8 +25,8 @@ constexpr std::chrono::seconds connectTime{2};
 
 class SyslogTransport final : public Remote::Transport {
  public:
-  SyslogTransport(const SyslogTarget& target, std::shared_ptr<const SyslogFormatter> formatter)
-      : target_(target), text_(target.text()), formatter_(std::move(formatter)) {}
+  SyslogTransport(const SyslogTarget& target, const std::string& appName, std::size_t maxSize)
+      : target_(target), text_(target.text()), formatter_(target.facility, appName, maxSize) {}
 
   std::string describe() const override { return "the syslog collector " + text_; }
   bool keepsRecordsWhileAway() const override { return true; }
@@ -45,12 +45,13 @@ class SyslogTransport final : public Remote::Transport {
   std::size_t send(const std::vector<std::string>& messages, std::size_t first, Platform::Deadline deadline,
                    std::size_t& refused, std::string& failure) override {
     return target_.kind == SyslogTransportKind::Tcp ? sendFrames(messages, first, deadline, failure)
-                                                     : sendDatagrams(messages, first, deadline, refused, failure);
+                                                    : sendDatagrams(messages, first, deadline, refused, failure);
   }
 
   void disconnect() noexcept override { socket_.close(); }
   void forgetInheritedConnection() noexcept override { socket_.closeInheritedCopy(); }
-  std::string notice(std::string_view text) const override { return formatter_->notice(text); }
+  std::string format(const spdlog::details::log_msg& record) override { return formatter_.format(record); }
+  std::string notice(std::string_view text) const override { return formatter_.notice(text); }
 
  private:
   // "LENGTH SP MESSAGE" for each, gathered into writes of streamWriteSize.
@@ -106,25 +107,14 @@ class SyslogTransport final : public Remote::Transport {
 
   const SyslogTarget target_;
   const std::string text_;
-  const std::shared_ptr<const SyslogFormatter> formatter_;
+  SyslogFormatter formatter_;
   Platform::Socket socket_;
   std::string buffer_;
 };
 
-class SyslogSink final : public Remote::RemoteSink {
- public:
-  SyslogSink(const SyslogTarget& target, std::shared_ptr<SyslogFormatter> formatter)
-      : RemoteSink(std::make_unique<SyslogTransport>(target, formatter)), formatter_(std::move(formatter)) {}
-
- private:
-  std::string format(const spdlog::details::log_msg& record) override { return formatter_->format(record); }
-
-  const std::shared_ptr<SyslogFormatter> formatter_;
-};
-
 struct SyslogOutputCache {
   std::mutex mutex;
-  std::map<std::string, std::weak_ptr<SyslogSink>> sinks;
+  std::map<std::string, std::weak_ptr<Remote::RemoteSink>> sinks;
 };
 
 }  // namespace
@@ -137,8 +127,7 @@ SinkPtr syslogOutput(const SyslogTarget& target) {
   auto& slot = cache->sinks[key];
   if (auto living = slot.lock()) return living;
   const std::size_t maxSize = target.kind == SyslogTransportKind::Tcp ? 0 : syslogDatagramMax;
-  auto formatter = std::make_shared<SyslogFormatter>(target.facility, appName, maxSize);
-  auto sink = std::make_shared<SyslogSink>(target, std::move(formatter));
+  auto sink = std::make_shared<Remote::RemoteSink>(std::make_unique<SyslogTransport>(target, appName, maxSize));
   slot = sink;
   return sink;
 }

@@ -41,7 +41,6 @@ std::optional<int> syslogFacilityFromName(std::string_view name);
 // Reads "unix:PATH", "udp://HOST:PORT" or "tcp://HOST:PORT" (HOST a name, an
 // IPv4 address or an IPv6 one in brackets; PORT 1 to 65535) and a facility
 // name (empty: user). Nothing, with why in refusal, for anything else.
-std::optional<SyslogTarget> parseSyslogTarget(std::string_view target, std::string_view facility,
-                                              std::string& refusal);
+std::optional<SyslogTarget> parseSyslogTarget(std::string_view target, std::string_view facility, std::string& refusal);
 
 }  // namespace QuorvixLog

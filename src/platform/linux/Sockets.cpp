@@ -152,8 +152,7 @@ SendResult sendStream(Socket& socket, const char* data, std::size_t size, Deadli
   return SendResult::Sent;
 }
 
-SendResult sendDatagram(Socket& socket, const char* data, std::size_t size, Deadline deadline,
-                        std::string& failure) {
+SendResult sendDatagram(Socket& socket, const char* data, std::size_t size, Deadline deadline, std::string& failure) {
   const int fd = static_cast<int>(socket.handle());
   for (;;) {
     if (::send(fd, data, size, MSG_NOSIGNAL) >= 0) return SendResult::Sent;
@@ -215,7 +214,8 @@ SendResult sendThroughMemoryFile(Socket& socket, const char* data, std::size_t s
     if (::sendmsg(static_cast<int>(socket.handle()), &message, MSG_NOSIGNAL) >= 0) return SendResult::Sent;
     if (errno == EINTR) continue;
     if (datagramFull(errno)) {
-      if (!waitFor(static_cast<int>(socket.handle()), POLLOUT, std::chrono::steady_clock::now() + std::chrono::seconds(1)))
+      if (!waitFor(static_cast<int>(socket.handle()), POLLOUT,
+                   std::chrono::steady_clock::now() + std::chrono::seconds(1)))
         return SendResult::TimedOut;
       continue;
     }

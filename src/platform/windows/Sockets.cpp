@@ -139,8 +139,7 @@ SendResult sendStream(Socket& socket, const char* data, std::size_t size, Deadli
   return SendResult::Sent;
 }
 
-SendResult sendDatagram(Socket& socket, const char* data, std::size_t size, Deadline deadline,
-                        std::string& failure) {
+SendResult sendDatagram(Socket& socket, const char* data, std::size_t size, Deadline deadline, std::string& failure) {
   for (;;) {
     if (send(socketHandleOf(socket), data, static_cast<int>(size), 0) != SOCKET_ERROR) return SendResult::Sent;
     const int error = WSAGetLastError();

@@ -223,14 +223,18 @@ TEST_F(RsyslogTest, EveryRecordCrossesBothHopsOnceInOrderOverEachTransport) {
     const std::string threadName = "sender " + transport;
     QX_LOG_SetCurrentThreadName(threadName.data(), threadName.size());
     for (int i = 0; i < records; ++i) {
-      const std::string text = transport + " n=" + std::to_string(i) + " gr\xC3\xBC\xC3\x9F" "e";
+      const std::string text = transport + " n=" + std::to_string(i) +
+                               " gr\xC3\xBC\xC3\x9F"
+                               "e";
       QX_LOG_Logger_Log(logger, i % 2 ? QX_LOG_LEVEL_INFO : QX_LOG_LEVEL_ERROR, text.data(), text.size());
     }
     const auto lines = waitForMessages(transport + " n=", records);
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(records)) << edge_.output() << central_.output();
     for (int i = 0; i < records; ++i) {
       const SyslogLine& line = lines[static_cast<std::size_t>(i)];
-      ASSERT_EQ(line.message, transport + " n=" + std::to_string(i) + " gr\xC3\xBC\xC3\x9F" "e");
+      ASSERT_EQ(line.message, transport + " n=" + std::to_string(i) +
+                                  " gr\xC3\xBC\xC3\x9F"
+                                  "e");
       EXPECT_EQ(line.pri, 19 * 8 + (i % 2 ? 6 : 3));  // local3, info or error
       EXPECT_EQ(line.appName, "remote_rsyslog_linux_test");
       EXPECT_EQ(line.procId, std::to_string(::getpid()));
@@ -274,7 +278,8 @@ TEST_F(RsyslogTest, RecordsQueuedWhileTheEdgeIsDownArriveAndTheOverflowIsReporte
   startEdge();
   const auto during = waitForMessages("during ", queueRecords);
   ASSERT_EQ(during.size(), static_cast<std::size_t>(queueRecords));
-  for (int i = 0; i < queueRecords; ++i) ASSERT_EQ(during[static_cast<std::size_t>(i)].message, "during " + std::to_string(i));
+  for (int i = 0; i < queueRecords; ++i)
+    ASSERT_EQ(during[static_cast<std::size_t>(i)].message, "during " + std::to_string(i));
   for (int i = 0; i < 20; ++i) log("after " + std::to_string(i));
   ASSERT_EQ(waitForMessages("after ", 20).size(), 20u);
 
