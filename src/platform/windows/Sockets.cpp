@@ -82,7 +82,7 @@ Socket connectInternet(const std::string& host, std::uint16_t port, bool stream,
     }
     Socket result(static_cast<std::intptr_t>(handle));
     u_long nonBlocking = 1;
-    ioctlsocket(handle, FIONBIO, &nonBlocking);
+    ioctlsocket(handle, static_cast<long>(FIONBIO), &nonBlocking);
     if (stream) {
       const BOOL on = TRUE;
       setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
