@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <utility>
 
@@ -28,6 +29,7 @@ Sender::~Sender() {
   beginStop(Clock::now() + drainTime);
   finishStop();
   for (auto& thread : abandoned_) static_cast<void>(thread.release());
+  for (auto& work : abandonedWork_) static_cast<void>(work.release());
 }
 
 void Sender::enqueue(QueuedRecord record) {
@@ -81,7 +83,8 @@ void Sender::startLocked() {
   // Pinned first: on Windows the thread must never run unloaded code.
   pinned_ = Platform::pinOwnModule();
   try {
-    thread_ = std::thread(&Sender::run, this);
+    work_ = std::make_unique<ThreadWork>();
+    thread_ = std::thread(&Sender::run, this, std::ref(*work_));
   } catch (...) {
     if (pinned_) Platform::unpinOwnModule();
     pinned_ = false;
@@ -126,6 +129,9 @@ void Sender::holdForFork() noexcept { mutex_.lock(); }
 void Sender::releaseAfterFork(bool inChild) noexcept {
   if (inChild) {
     if (thread_.joinable()) abandoned_.push_back(std::make_unique<std::thread>(std::move(thread_)));
+    // What that thread was working on, perhaps half changed: kept, never
+    // touched again.
+    if (work_) abandonedWork_.push_back(std::move(work_));
     // The parent's thread may have been waiting on them: a child must not
     // find waiters that are not in it.
     new (&wake_) std::condition_variable();
@@ -188,9 +194,9 @@ void Sender::backLocked() {
   queue_.push_back(std::move(notice));
 }
 
-void Sender::run() {
-  std::vector<QueuedRecord> taken;
-  std::vector<std::string> batch;  // the taken records as messages
+void Sender::run(ThreadWork& work) {
+  std::vector<QueuedRecord>& taken = work.taken;
+  std::vector<std::string>& batch = work.batch;
   batch.reserve(64);
   std::size_t next = 0;
   bool connected = false;

@@ -96,7 +96,13 @@ class Sender {
   enum class State { Idle, Running, Stopping };
   enum class Sleep { Awake, Nap, Deep };
 
-  void run();
+  // What the thread holds between its steps; a member, not on the thread's
+  // stack, so that a forked child (without the thread) still reaches it.
+  struct ThreadWork {
+    std::vector<QueuedRecord> taken;
+    std::vector<std::string> batch;  // the taken records as messages
+  };
+  void run(ThreadWork& work);
   void startLocked();
   void dropLocked(std::uint64_t records);
   void awayLocked(const std::string& failure);
@@ -127,6 +133,8 @@ class Sender {
   // A forked child's copies of the parent's threads, which are not in the
   // child: never joined or destroyed.
   std::vector<std::unique_ptr<std::thread>> abandoned_;
+  std::unique_ptr<ThreadWork> work_;
+  std::vector<std::unique_ptr<ThreadWork>> abandonedWork_;
 };
 
 }  // namespace QuorvixLog::Remote

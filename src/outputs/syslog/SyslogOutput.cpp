@@ -58,7 +58,7 @@ class SyslogTransport final : public Remote::Transport {
   std::size_t sendFrames(const std::vector<std::string>& messages, std::size_t first, Platform::Deadline deadline,
                          std::string& failure) {
     std::size_t done = 0;
-    std::vector<std::size_t> ends;  // where each framed message ends in the buffer
+    std::vector<std::size_t>& ends = ends_;
     while (first + done < messages.size()) {
       if (Platform::streamClosedByPeer(socket_)) {
         failure = "the collector closed the connection";
@@ -109,7 +109,10 @@ class SyslogTransport final : public Remote::Transport {
   const std::string text_;
   SyslogFormatter formatter_;
   Platform::Socket socket_;
+  // Members, not locals: a forked child, without the sender's thread,
+  // still reaches them.
   std::string buffer_;
+  std::vector<std::size_t> ends_;  // where each framed message ends in buffer_
 };
 
 struct SyslogOutputCache {
