@@ -410,9 +410,9 @@ QX_LOG_API int QX_LOG_Logger_ClearMessageCallback(QX_LOG_Logger* logger, bool re
 
 /* The two outputs below, their options ("log-journald", "log-syslog") and
  * their setters are extensions to interface 2.8.1. Neither ever makes a
- * logging call wait for the network: each record is formatted on the
- * logging thread and put into a bounded queue (10000 records or 8 MiB) that
- * a thread of the library writes; a record that finds the queue full is
+ * logging call wait for the network: each record is copied into a bounded
+ * queue (10000 records or 8 MiB) that a thread of the library formats and
+ * writes; a record that finds the queue full is
  * dropped (the newest one), counted and reported. A target that is away is
  * reported once through the library's error handling (the next logging call
  * that reaches the output returns QX_LOG_RESULT_ERROR with the text), and
