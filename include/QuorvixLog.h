@@ -491,6 +491,58 @@ QX_LOG_API int QX_LOG_Logger_SetMessageCallback(QX_LOG_Logger* logger, QX_LOG_Me
  *  callback's freeUserData has run before this call returns. */
 QX_LOG_API int QX_LOG_Logger_ClearMessageCallback(QX_LOG_Logger* logger, bool recursive);
 
+/* The two outputs below, their options ("log-journald", "log-syslog") and
+ * their setters are extensions to interface 2.8.1. Neither ever makes a
+ * logging call wait for the network: each record is copied into a bounded
+ * queue (10000 records or 8 MiB) that a thread of the library formats and
+ * writes; a record that finds the queue full is
+ * dropped (the newest one), counted and reported. A target that is away is
+ * reported once through the library's error handling (the next logging call
+ * that reaches the output returns QX_LOG_RESULT_ERROR with the text), and
+ * when it is back the number of records dropped meanwhile is reported the
+ * same way and sent to it as a record of its own. At the last QX_LOG_Deinit,
+ * at exit and at unload the thread gets one second to write what is
+ * queued; the rest is dropped. Levels become syslog severities: verbose,
+ * trace and debug 7, info 6, meta 5, warning 4, error 3, critical 2. See
+ * docs/remote-outputs.md. */
+
+/** Sends the logger's records to the systemd journal (Linux), over its native
+ *  protocol: to /run/systemd/journal/socket, or with a journalNamespace
+ *  (letters, digits, "_", "-", ".", at most 64) to that journal namespace's
+ *  /run/systemd/journal.<namespace>/socket. Each entry carries MESSAGE,
+ *  PRIORITY, SYSLOG_IDENTIFIER (the program's name), QX_LOGGER (the fully
+ *  qualified logger name), TID and, for a named thread, QX_THREAD_NAME;
+ *  records larger than a datagram go whole in a sealed memory file. Without a
+ *  journal (none running, stopped, restarting) records are dropped and
+ *  counted until it is back; on Windows there is none, so the setting only
+ *  drops and reports. enabled false is an own value of "no journal",
+ *  overriding an inherited one (journalNamespace is then ignored). A bad
+ *  namespace gives QX_LOG_RESULT_INVALID_ARGUMENT. Loggers with the same
+ *  namespace share one output. */
+QX_LOG_API int QX_LOG_Logger_SetJournaldOutput(QX_LOG_Logger* logger, bool enabled,
+                                               const char* journalNamespace, size_t namespaceLength,
+                                               bool recursive);
+QX_LOG_API int QX_LOG_Logger_ClearJournaldOutput(QX_LOG_Logger* logger, bool recursive);
+
+/** Sends the logger's records to a syslog collector as RFC 5424 messages:
+ *  target is "unix:PATH" (a Unix datagram socket, Linux), "udp://HOST:PORT"
+ *  (one record per datagram, cut at 8000 bytes) or "tcp://HOST:PORT"
+ *  (octet-counting framing of RFC 6587); HOST is a name, an IPv4 address or
+ *  an IPv6 one in brackets. facility is a name of RFC 5424 ("user", the
+ *  default when empty, "daemon", "local0" to "local7", ...). Each message has
+ *  APP-NAME (the program's name), PROCID, MSGID "-" and one SD-ELEMENT
+ *  [qxlog@32473 logger="..." tid="..." thread="..."], then the message as
+ *  UTF-8 after a byte order mark. While the collector is away records wait
+ *  in the queue and the library reconnects with backoff (0.1 s doubling to
+ *  2 s). target "" or "off" is an own value of "no syslog", overriding an
+ *  inherited one. A bad target or facility gives
+ *  QX_LOG_RESULT_INVALID_ARGUMENT with the reason. Loggers with the same
+ *  target and facility share one output. TLS is left to a local collector
+ *  that forwards. */
+QX_LOG_API int QX_LOG_Logger_SetSyslogOutput(QX_LOG_Logger* logger, const char* target, size_t targetLength,
+                                             const char* facility, size_t facilityLength, bool recursive);
+QX_LOG_API int QX_LOG_Logger_ClearSyslogOutput(QX_LOG_Logger* logger, bool recursive);
+
 /* ================================================================ logging */
 
 /** Logs message (messageLength bytes, taken as they are: no formatting) at

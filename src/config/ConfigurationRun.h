@@ -14,6 +14,8 @@
 #include "common/Rotation.h"
 #include "outputs/callback/MessageCallback.h"
 #include "outputs/format/RecordFormat.h"
+#include "outputs/journal/JournalOutput.h"
+#include "outputs/syslog/SyslogTarget.h"
 
 namespace QuorvixLog {
 
@@ -34,6 +36,9 @@ struct LoggerOptions {
   std::optional<ConsoleColor> consoleColor;
   // log-format, an extension to interface 2.8.1.
   std::optional<RecordFormat> format;
+  // log-journald and log-syslog, extensions to interface 2.8.1; an empty target inside is "off".
+  std::optional<std::optional<JournalTarget>> journalOutput;
+  std::optional<std::optional<SyslogTarget>> syslogOutput;
 };
 
 struct ConfigurationRun {
@@ -43,6 +48,9 @@ struct ConfigurationRun {
   // log-crash-handler, our option: absent leaves the handler as it is.
   std::optional<bool> crashHandler;
   std::string currentName = "/";
+  // The last log-name value as written: the journal's and syslog's
+  // identifier for the outputs the run names after it (else the program's).
+  std::string logName;
   std::vector<std::filesystem::path> filesRead;  // absolute, in reading order
   ParseListener* listener = nullptr;             // only the checker sets one
 };

@@ -19,6 +19,8 @@ constexpr std::string_view ImportantFile = "log-important-file";
 constexpr std::string_view ConsoleColor = "log-console-color";
 constexpr std::string_view Format = "log-format";
 constexpr std::string_view CrashHandler = "log-crash-handler";
+constexpr std::string_view Journald = "log-journald";
+constexpr std::string_view Syslog = "log-syslog";
 }  // namespace Option
 
 // Each entry views a NUL-terminated literal, so .data() may be handed out as
@@ -26,6 +28,6 @@ constexpr std::string_view CrashHandler = "log-crash-handler";
 inline constexpr std::array optionNames{
     Option::AutoConfigFile, Option::ConfigFile, Option::Console,       Option::EnforceInit,  Option::File,
     Option::Level,          Option::Name,       Option::ImportantFile, Option::ConsoleColor, Option::Format,
-    Option::CrashHandler};
+    Option::CrashHandler,   Option::Journald,   Option::Syslog};
 
 }  // namespace QuorvixLog

@@ -11,6 +11,7 @@
 #include "files/Flusher.h"
 #include "interface/ErrorBoundary.h"
 #include "interface/LibraryState.h"
+#include "outputs/remote/Senders.h"
 #include "tree/LoggerNode.h"
 
 namespace QuorvixLog {
@@ -62,9 +63,10 @@ int deinitializeLibrary(LibraryState& state) {
   }
   if (--state.initCount > 0) return QX_LOG_RESULT_OK;
   if (state.loggerHandles.empty()) {
-    // Its thread must not outlive the last user (a DLL may be freed next).
+    // Their threads must not outlive the last user (a DLL may be freed next).
     Files::stopFlusher();
     Crash::removeCrashHandler();
+    Remote::stopEverySender();
     return QX_LOG_RESULT_OK;
   }
   // Still initialised, whatever happens while the report is written.

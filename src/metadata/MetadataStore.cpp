@@ -79,6 +79,14 @@ void MetadataStore::removeThreadName(std::uint64_t threadId) {
   publishThreadNamesLocked();
 }
 
+bool MetadataStore::threadName(std::uint64_t threadId, std::string& name) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto named = index_.find(identityOf(ThreadNameRecord{threadId, std::string()}));
+  if (named == index_.end()) return false;
+  name = std::get<ThreadNameRecord>(*named->second).name;
+  return true;
+}
+
 std::size_t MetadataStore::recordCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return records_.size();

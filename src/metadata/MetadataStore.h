@@ -29,6 +29,9 @@ class MetadataStore {
   // Forgets the name of threadId, if any; logs nothing.
   void removeThreadName(std::uint64_t threadId);
 
+  // The stored name of threadId, copied into name; false when it has none.
+  bool threadName(std::uint64_t threadId, std::string& name) const;
+
   // Every stored record of a living logger, in store order, as a complete meta
   // record in the given format, stamped with the current time and thread and
   // named with the logger's own (short) name. Empty for an empty store.

@@ -19,6 +19,8 @@
 #include "outputs/callback/CallbackSink.h"
 #include "outputs/console/ConsoleSinks.h"
 #include "outputs/file/FileOutput.h"
+#include "outputs/journal/JournalOutput.h"
+#include "outputs/syslog/SyslogOutput.h"
 #include "tree/LoggerNode.h"
 #include "tree/NodeSinks.h"
 #include "tree/TreeHooks.h"
@@ -106,6 +108,9 @@ struct SettingOps {
   using ImportantFileSetting = SinkSetting<&LoggerNode::hasOwnImportantFile_, &LoggerNode::importantFileSink_, false>;
   using MessageCallbackSetting =
       SinkSetting<&LoggerNode::hasOwnMessageCallback_, &LoggerNode::messageCallbackSink_, true>;
+  // The remote outputs format their records themselves (their protocols).
+  using JournalSetting = SinkSetting<&LoggerNode::hasOwnJournalOutput_, &LoggerNode::journalSink_, false>;
+  using SyslogSetting = SinkSetting<&LoggerNode::hasOwnSyslogOutput_, &LoggerNode::syslogSink_, false>;
 
   // Makes value the node's effective value and carries it to every living
   // descendant that inherits it. The node's lock is held. A recursive set or
@@ -190,8 +195,9 @@ struct SettingOps {
   // of output is its setting struct above and its entry here. The colour
   // comes before the console output, so that a new child joins the console
   // sinks of its colour at once.
-  using InheritedSettings = SettingList<FormatSetting, LogLevelSetting, ConsoleColorSetting, ConsoleSetting,
-                                        OutputFileSetting, ImportantFileSetting, MessageCallbackSetting>;
+  using InheritedSettings =
+      SettingList<FormatSetting, LogLevelSetting, ConsoleColorSetting, ConsoleSetting, OutputFileSetting,
+                  ImportantFileSetting, MessageCallbackSetting, JournalSetting, SyslogSetting>;
 };
 
 void LoggerNode::initialiseFromParent() {
@@ -286,5 +292,16 @@ void LoggerNode::setFormat(RecordFormat format, bool recursive) {
   SettingOps::set<SettingOps::FormatSetting>(*this, recursive, [format] { return format; });
 }
 void LoggerNode::clearFormat(bool recursive) { SettingOps::clear<SettingOps::FormatSetting>(*this, recursive); }
+void LoggerNode::setJournalOutput(const std::optional<JournalTarget>& target, bool recursive) {
+  SettingOps::set<SettingOps::JournalSetting>(
+      *this, recursive, [&target]() -> SinkPtr { return target ? journalOutput(*target) : nullptr; });
+}
+void LoggerNode::clearJournalOutput(bool recursive) { SettingOps::clear<SettingOps::JournalSetting>(*this, recursive); }
+
+void LoggerNode::setSyslogOutput(const std::optional<SyslogTarget>& target, bool recursive) {
+  SettingOps::set<SettingOps::SyslogSetting>(
+      *this, recursive, [&target]() -> SinkPtr { return target ? syslogOutput(*target) : nullptr; });
+}
+void LoggerNode::clearSyslogOutput(bool recursive) { SettingOps::clear<SettingOps::SyslogSetting>(*this, recursive); }
 
 }  // namespace QuorvixLog

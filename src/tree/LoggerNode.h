@@ -20,6 +20,8 @@
 #include "outputs/Record.h"
 #include "outputs/callback/MessageCallback.h"
 #include "outputs/format/RecordFormat.h"
+#include "outputs/journal/JournalOutput.h"
+#include "outputs/syslog/SyslogTarget.h"
 
 namespace QuorvixLog {
 
@@ -78,6 +80,13 @@ class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
   void setFormat(RecordFormat format, bool recursive);
   void clearFormat(bool recursive);
   RecordFormat getFormat() const noexcept;
+  // The outputs that leave the machine (extensions to interface 2.8.1); no
+  // target is an own value of "none". An output already in use for the same
+  // target is shared.
+  void setJournalOutput(const std::optional<JournalTarget>& target, bool recursive);
+  void clearJournalOutput(bool recursive);
+  void setSyslogOutput(const std::optional<SyslogTarget>& target, bool recursive);
+  void clearSyslogOutput(bool recursive);
 
   // --- added sinks, over the living subtree
   void addSink(const SinkPtr& sink);
@@ -204,6 +213,10 @@ class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
   SinkPtr messageCallbackSink_;
   std::atomic<bool> hasOwnFormat_{false};
   std::atomic<RecordFormat> format_{RecordFormat::Text};
+  std::atomic<bool> hasOwnJournalOutput_{false};
+  SinkPtr journalSink_;
+  std::atomic<bool> hasOwnSyslogOutput_{false};
+  SinkPtr syslogSink_;
 
   std::vector<SinkPtr> addedSinks_;
   // Set once the created notification went out: only such nodes raise the

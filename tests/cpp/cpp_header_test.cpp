@@ -102,9 +102,9 @@ TEST(Library, VersionOptionNamesAndLevelNames) {
   EXPECT_EQ(v.patch, 0u);
 
   const std::vector<std::string_view> options = qxlog::validOptions();
-  ASSERT_EQ(options.size(), 11u);
+  ASSERT_EQ(options.size(), 13u);
   EXPECT_EQ(options.front(), "log-auto-config-file");
-  EXPECT_EQ(options.back(), "log-crash-handler");
+  EXPECT_EQ(options.back(), "log-syslog");
 
   EXPECT_EQ(qxlog::levelFromString("WARNING"), Level::Warning);
   EXPECT_EQ(qxlog::levelFromString("important"), Level::Warning);

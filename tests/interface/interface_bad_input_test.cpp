@@ -266,7 +266,7 @@ TEST_F(BadInput, SinkCallbackMetadataAndOptionListExports) {
       {"GetValidOptions nulls", [] { return QX_LOG_GetValidOptions(nullptr, nullptr, nullptr); }, {ok, invalid}},
       {"GetValidOptions", [&] { return QX_LOG_GetValidOptions(&count, &names, &lengths); }, {ok}},
   });
-  EXPECT_EQ(count, 11u);
+  EXPECT_EQ(count, 13u);
   // The sink was freed and the callback cleared: each user data was released.
   EXPECT_EQ(freedUserData, 2);
 }

@@ -9,6 +9,7 @@
 #include "common/Rotation.h"
 #include "config/ExecutableDirectory.h"
 #include "outputs/format/RecordFormat.h"
+#include "outputs/syslog/SyslogTarget.h"
 
 namespace QuorvixLog::Check {
 
@@ -46,6 +47,26 @@ void printLogger(std::ostream& out, const std::string& path, const LoggerOptions
   if (settings.format) out << "    format: " << recordFormatName(*settings.format) << '\n';
   printFile(out, "file", settings.outputFilename, settings.outputRotation);
   printFile(out, "important file", settings.importantFilename, settings.importantRotation);
+  if (settings.journalOutput) {
+    const auto& target = *settings.journalOutput;
+    out << "    journal: "
+        << (!target                            ? "off"
+            : target->journalNamespace.empty() ? "the system journal"
+                                               : "namespace " + target->journalNamespace);
+    if (target && !target->identifier.empty()) out << ", identifier " << target->identifier;
+    out << '\n';
+  }
+  if (settings.syslogOutput) {
+    const auto& target = *settings.syslogOutput;
+    out << "    syslog: ";
+    if (!target) {
+      out << "off\n";
+    } else {
+      out << target->text() << ", facility " << syslogFacilities[static_cast<std::size_t>(target->facility)].name;
+      if (!target->appName.empty()) out << ", app-name " << target->appName;
+      out << '\n';
+    }
+  }
 }
 
 const char* stateText(AutomaticFile::State state) {
