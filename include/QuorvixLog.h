@@ -298,6 +298,9 @@ QX_LOG_API int QX_LOG_Logger_GetOrCreateWithOptions(const char* name, size_t nam
 
 /** Creates a direct child of parent. name is one component taken as it is
  *  (it may contain "/"). QX_LOG_RESULT_NAME_COLLISION when the child exists.
+ *  A parent handle that is not registered (already released, or not from
+ *  this library) gives QX_LOG_RESULT_INVALID_ARGUMENT with a message, here
+ *  and in the other sub-logger functions; an extension to interface 2.8.1.
  *  Guarded, needs init. */
 QX_LOG_API int QX_LOG_Logger_CreateSubLogger(QX_LOG_Logger* parent, const char* name, size_t nameLength,
                                              QX_LOG_Logger** logger);
@@ -450,7 +453,11 @@ QX_LOG_API int QX_LOG_Sink_CreateCallbackSink(QX_LOG_MessageCallback callback, v
 QX_LOG_API int QX_LOG_Sink_Free(QX_LOG_Sink* sink);
 
 /** Adds the sink to the logger and all its living descendants; loggers made
- *  below later start with it. */
+ *  below later start with it. A sink handle that is not registered (already
+ *  given to QX_LOG_Sink_Free, or not from this library) gives
+ *  QX_LOG_RESULT_INVALID_ARGUMENT with a message, here and in
+ *  QX_LOG_Logger_RemoveSink: remove a sink before freeing its handle. An
+ *  extension to interface 2.8.1. */
 QX_LOG_API int QX_LOG_Logger_AddSink(QX_LOG_Logger* logger, QX_LOG_Sink* sink);
 /** Removes the sink from the logger and all its living descendants. */
 QX_LOG_API int QX_LOG_Logger_RemoveSink(QX_LOG_Logger* logger, QX_LOG_Sink* sink);

@@ -8,6 +8,11 @@ void throwNullArgument(const char* argumentName) {
   throw InvalidArgumentException(std::string("Invalid argument: ") + argumentName + " is null");
 }
 
+void throwUnregisteredHandle(const char* argumentName, const char* kind) {
+  throw InvalidArgumentException(std::string("Invalid argument: ") + argumentName + " is not a registered " + kind +
+                                 " handle");
+}
+
 std::string_view optionTextArgument(const char* text, std::size_t length) noexcept {
   if (text == nullptr) return {};
   const void* nul = std::memchr(text, '\0', length);
