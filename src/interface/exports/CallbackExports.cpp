@@ -31,6 +31,17 @@ QX_LOG_API int QX_LOG_Sink_Free(QX_LOG_Sink* sink) {
   });
 }
 
+QX_LOG_API int QX_LOG_GetCallbackRecordLengths(size_t* messageLength, size_t* formattedMessageLength) {
+  return boundaryFrame([&] {
+    const LogEntry* entry = recordInClientCallback();
+    if (entry == nullptr)
+      return failWithMessage(QX_LOG_RESULT_ERROR, "No record is being delivered to a callback on this thread");
+    if (messageLength != nullptr) *messageLength = entry->message.size();
+    if (formattedMessageLength != nullptr) *formattedMessageLength = entry->formattedMessage.size();
+    return QX_LOG_RESULT_OK;
+  });
+}
+
 QX_LOG_API int QX_LOG_Logger_SetMessageCallback(QX_LOG_Logger* logger, QX_LOG_MessageCallback callback, void* userData,
                                                 QX_LOG_FreeUserDataFunction freeUserData, bool recursive) {
   return boundaryFrame([&] {
