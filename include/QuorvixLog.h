@@ -156,7 +156,11 @@ typedef struct QX_LOG_Sink QX_LOG_Sink;
  *  text as logged and formattedMessage the whole formatted line with its CR LF
  *  (a message callback's line is in its logger's format, QX_LOG_Logger_SetFormat:
  *  an extension to interface 2.8.1; text-lf and json end in LF).
- *  The strings are valid only during the call. The callback runs on the
+ *  The strings are valid only during the call. Each is followed by a NUL; a
+ *  message with a NUL inside seems to end there (and formattedMessage before
+ *  its CR LF) to a reader that stops at the first NUL, though every byte is
+ *  there: QX_LOG_GetCallbackRecordLengths gives both whole lengths (the
+ *  output files get every byte). The callback runs on the
  *  logging thread with the sink's locks held: it must not log to, or change
  *  the outputs of, a logger that delivers to this same callback. It must not
  *  throw. It must not call guarded functions either: they take the library
@@ -314,6 +318,9 @@ QX_LOG_API int QX_LOG_Logger_GetOrCreateWithOptions(const char* name, size_t nam
 
 /** Creates a direct child of parent. name is one component taken as it is
  *  (it may contain "/"). QX_LOG_RESULT_NAME_COLLISION when the child exists.
+ *  A parent handle that is not registered (already released, or not from
+ *  this library) gives QX_LOG_RESULT_INVALID_ARGUMENT with a message, here
+ *  and in the other sub-logger functions; an extension to interface 2.8.1.
  *  Guarded, needs init. */
 QX_LOG_API int QX_LOG_Logger_CreateSubLogger(QX_LOG_Logger* parent, const char* name, size_t nameLength,
                                              QX_LOG_Logger** logger);
@@ -545,7 +552,8 @@ QX_LOG_API int QX_LOG_Logger_ClearSyslogOutput(QX_LOG_Logger* logger, bool recur
 
 /* ================================================================ logging */
 
-/** Logs message (messageLength bytes, taken as they are: no formatting) at
+/** Logs message (messageLength bytes, taken as they are: no formatting, NULs
+ *  included; see QX_LOG_MessageCallback for how callbacks receive them) at
  *  level. Only the logger's own outputs receive it. A level outside 0 to 7
  *  writes nothing and returns QX_LOG_RESULT_UNKNOWN_LOG_LEVEL (no message).
  *  Each output is served on its own: one that fails (a full disk, a message
@@ -625,8 +633,20 @@ QX_LOG_API int QX_LOG_Sink_CreateCallbackSink(QX_LOG_MessageCallback callback, v
  *  gives QX_LOG_RESULT_INVALID_ARGUMENT with a message. Guarded, needs init. */
 QX_LOG_API int QX_LOG_Sink_Free(QX_LOG_Sink* sink);
 
+/** Called inside a QX_LOG_MessageCallback (of a message callback or of a
+ *  callback sink), writes the lengths in bytes of the message and
+ *  formattedMessage that call was given, NULs inside them included. Either
+ *  pointer may be null. Outside such a call (on a thread that delivers no
+ *  record right now) returns QX_LOG_RESULT_ERROR with a message. Takes no
+ *  lock and needs no initialisation. An extension to interface 2.8.1. */
+QX_LOG_API int QX_LOG_GetCallbackRecordLengths(size_t* messageLength, size_t* formattedMessageLength);
+
 /** Adds the sink to the logger and all its living descendants; loggers made
- *  below later start with it. */
+ *  below later start with it. A sink handle that is not registered (already
+ *  given to QX_LOG_Sink_Free, or not from this library) gives
+ *  QX_LOG_RESULT_INVALID_ARGUMENT with a message, here and in
+ *  QX_LOG_Logger_RemoveSink: remove a sink before freeing its handle. An
+ *  extension to interface 2.8.1. */
 QX_LOG_API int QX_LOG_Logger_AddSink(QX_LOG_Logger* logger, QX_LOG_Sink* sink);
 /** Removes the sink from the logger and all its living descendants. */
 QX_LOG_API int QX_LOG_Logger_RemoveSink(QX_LOG_Logger* logger, QX_LOG_Sink* sink);

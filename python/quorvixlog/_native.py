@@ -67,8 +67,10 @@ _logger_p = ctypes.c_void_p
 _logger_pp = ctypes.POINTER(ctypes.c_void_p)
 _text = (ctypes.c_char_p, ctypes.c_size_t)
 
+# message and formatted message as pointers: read by their whole lengths
+# (QX_LOG_GetCallbackRecordLengths), so that a NUL inside does not cut them.
 MessageCallback = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int, ctypes.c_longlong,
-                                   ctypes.c_ulonglong, ctypes.c_char_p, ctypes.c_char_p)
+                                   ctypes.c_ulonglong, ctypes.c_void_p, ctypes.c_void_p)
 FreeUserDataFunction = ctypes.CFUNCTYPE(None, ctypes.c_void_p)
 
 _b = ctypes.c_bool
@@ -114,6 +116,7 @@ _PROTOTYPES = {
     "QX_LOG_Logger_SetFormat": (_logger_p, _i32, _b),
     "QX_LOG_Logger_ClearFormat": (_logger_p, _b),
     "QX_LOG_Logger_GetFormat": (_logger_p, ctypes.POINTER(_i32)),
+    "QX_LOG_GetCallbackRecordLengths": (_size_p, _size_p),
     "QX_LOG_Logger_ShouldLog": (_logger_p, _i32, ctypes.POINTER(_b)),
     "QX_LOG_Logger_SetDisplayName": (_logger_p, *_text),
     "QX_LOG_Logger_SetUserMetadata": (_logger_p, *_text, *_text),

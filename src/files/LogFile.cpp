@@ -1,5 +1,6 @@
 #include "files/LogFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <thread>
@@ -7,6 +8,7 @@
 
 #include <spdlog/common.h>
 
+#include "common/Exceptions.h"
 #include "files/Flusher.h"
 #include "files/OpenFiles.h"
 #include "files/RotationNames.h"
@@ -34,7 +36,8 @@ LogFile::LogFile(std::string displayName, std::filesystem::path path, std::optio
   const bool heldContent = size_ > 0;
   if (handle_.isOpen()) writeHeader();
   if (handle_.isOpen() && rotation_ && rotation_->rotateOnOpen && heldContent) rotate();
-  throwReported();
+  // A failed rotation on open waits for the first record, which it costs nothing.
+  if (reported_) throwReported();
   registerOpenFile(*this);
 }
 
@@ -157,6 +160,10 @@ void LogFile::openFile(bool withHeader) {
     // The open below fails as well and says why.
   }
   const int error = handle_.open(path_);
+  if (error == Platform::notALogFile) {
+    report("Failed opening file " + displayName_ + " for writing: it is neither a regular file nor a character device");
+    return;
+  }
   if (error != 0) {
     report(withErrno("Failed opening file " + displayName_ + " for writing", error));
     return;
@@ -189,7 +196,7 @@ bool LogFile::fileStillNamed() {
   if (now - lastIdentityCheck_ < identityCheckInterval) return true;
   lastIdentityCheck_ = now;
   Platform::FileIdentity current;
-  return Platform::identityOfPath(path_, current) && current == identity_;
+  return !handle_.deletePending() && Platform::identityOfPath(path_, current) && current == identity_;
 }
 
 // Open on the file the name refers to now, opening it again if need be. A
@@ -260,20 +267,26 @@ void LogFile::rotate() {
   openFile(true);
 }
 
-// Renamed from the oldest down, the current file last, so that a failure
-// anywhere leaves the current file in place and open.
+// The backups are name.1.ext upwards to the first one missing: only those
+// move, so a rotation costs a look-up per existing backup, not one per
+// allowed backup. Renamed from the oldest down, the current file last, so
+// that a failure anywhere leaves the current file in place and open.
 bool LogFile::renameBackups() {
-  for (std::uint64_t index = rotation_->maxFiles; index > 0; --index) {
+  std::uint64_t existing = 0;
+  std::error_code code;
+  while (existing < rotation_->maxFiles && std::filesystem::exists(rotationName(path_, existing + 1), code)) ++existing;
+  // The oldest allowed backup is removed, not moved on.
+  const std::uint64_t moved = std::min(existing, rotation_->maxFiles - 1);
+  for (std::uint64_t index = moved + 1; index > 0; --index) {
     const auto source = rotationName(path_, index - 1);
-    std::error_code code;
-    if (!std::filesystem::exists(source, code)) continue;
+    if (index == 1 && !std::filesystem::exists(source, code)) continue;
     const auto target = rotationName(path_, index);
-    std::filesystem::remove(target, code);
+    if (index == moved + 1) std::filesystem::remove(target, code);
     std::filesystem::rename(source, target, code);
     if (code) {
-      report(withCode("rotating_file_sink: failed renaming " + rotationName(displayName_, index - 1) + " to " +
-                          rotationName(displayName_, index),
-                      code));
+      reportRotation(withCode("rotating_file_sink: failed renaming " + rotationName(displayName_, index - 1) + " to " +
+                                  rotationName(displayName_, index),
+                              code));
       return false;
     }
   }
@@ -289,7 +302,7 @@ bool LogFile::beginAfresh() {
   std::error_code code;
   std::filesystem::remove(path_, code);
   if (!code) return true;
-  report(withCode("rotating_file_sink: failed removing " + displayName_, code));
+  reportRotation(withCode("rotating_file_sink: failed removing " + displayName_, code));
   openFile(false);
   return false;
 }
@@ -298,11 +311,22 @@ void LogFile::report(std::string text) {
   if (!reported_) reported_ = std::move(text);
 }
 
+void LogFile::reportRotation(std::string text) {
+  if (!rotationReported_) rotationReported_ = std::move(text);
+}
+
+// A lost line outweighs a failed rotation, which waits for the next call.
 void LogFile::throwReported() {
-  if (!reported_) return;
-  std::string text = std::move(*reported_);
-  reported_.reset();
-  throw spdlog::spdlog_ex(text);
+  if (reported_) {
+    std::string text = std::move(*reported_);
+    reported_.reset();
+    throw spdlog::spdlog_ex(text);
+  }
+  if (rotationReported_) {
+    std::string text = std::move(*rotationReported_);
+    rotationReported_.reset();
+    throw RecordKeptException(text);
+  }
 }
 
 }  // namespace QuorvixLog::Files

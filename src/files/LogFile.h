@@ -24,8 +24,11 @@ using HeaderSource = std::string (*)();
 // out of the middle of an operation: the operation completes as far as it
 // can, and the first failure is thrown at its end as spdlog's exception with
 // spdlog's text ("Failed opening file ... for writing", "Failed writing to
-// file ", "Failed flush to file ", "rotating_file_sink: failed renaming ...").
-// Failures of the process-wide flusher are thrown by the next call.
+// file ", "Failed flush to file "). A rotation that failed while the lines
+// were written ("rotating_file_sink: failed renaming ...") is thrown as
+// RecordKeptException (common/Exceptions.h), by the next call when a lost
+// line was thrown first. Failures of the process-wide flusher are thrown by
+// the next call.
 class LogFile {
  public:
   // Bytes gathered before they are written (memory per open file).
@@ -90,6 +93,7 @@ class LogFile {
   bool renameBackups();
   bool beginAfresh();
   void report(std::string text);
+  void reportRotation(std::string text);
   void throwReported();
 
   const std::string displayName_;
@@ -110,6 +114,7 @@ class LogFile {
   HeaderSource header_ = nullptr;
   int headerUsers_ = 0;
   std::optional<std::string> reported_;
+  std::optional<std::string> rotationReported_;
 };
 
 }  // namespace QuorvixLog::Files

@@ -2,19 +2,24 @@
 
 #include <algorithm>
 
+#include "common/Exceptions.h"
 #include "common/LogLevels.h"
 #include "outputs/format/RecordFormatter.h"
 
 namespace QuorvixLog {
 namespace {
 
-// Reports the exception being handled and keeps the first one. A report that
-// cannot be made (no memory for its text) must not cost the other sinks
+// Reports the exception being handled and keeps the first one that cost the
+// record (a sink that took it despite a failure is only reported). A report
+// that cannot be made (no memory for its text) must not cost the other sinks
 // their record.
 void noteSinkFailure(std::exception_ptr& first, NodeLogger& errors) noexcept {
   std::exception_ptr failure = std::current_exception();
   try {
     std::rethrow_exception(failure);
+  } catch (const RecordKeptException& e) {
+    errors.reportSinkError(e.what());
+    return;
   } catch (const std::exception& e) {
     errors.reportSinkError(e.what());
   } catch (...) {

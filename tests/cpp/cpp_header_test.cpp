@@ -328,6 +328,21 @@ TEST(Logging, LevelMethodsPlainTextFormattingAndRecordFields) {
   EXPECT_EQ(records[methods.size() + 3].level, Level::Meta);
 }
 
+// A NUL inside a message reaches the callable with every byte after it.
+TEST(Logging, RecordsCarryAMessageWithANulWhole) {
+  qxlog::Session session("");
+  Logger logger = Logger::create("nul");
+  auto received = std::make_shared<Received>();
+  logger.setMessageCallback(collectInto(received));
+  const std::string text("before\0after", 12);
+  logger.info(std::string_view(text));
+  const std::vector<Copy> records = received->all();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].message, text);
+  ASSERT_GE(records[0].formatted.size(), text.size() + 2);
+  EXPECT_EQ(records[0].formatted.substr(records[0].formatted.size() - text.size() - 2), text + "\r\n");
+}
+
 TEST(Logging, FormattingRunsOnlyWhenTheRecordWouldPass) {
   qxlog::Session session("");
   Logger logger = Logger::create("threshold");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check/NearestName.h"
+#include "common/Exceptions.h"
 #include "common/Limits.h"
 #include "common/LogLevels.h"
 #include "common/Rotation.h"
@@ -17,6 +18,7 @@
 #include "outputs/format/RecordFormat.h"
 #include "outputs/syslog/SyslogTarget.h"
 #include "platform/Files.h"
+#include "tree/NameLimits.h"
 
 namespace QuorvixLog::Check {
 
@@ -302,6 +304,13 @@ void Linter::unknownOption(std::string_view name) {
 }
 
 void Linter::loggerNamed(std::string_view path) {
+  // The limits initialisation applies, before anything of the path is made.
+  try {
+    checkNameLimits(path);
+  } catch (const InvalidNameException& e) {
+    add(Severity::Error, std::string(e.what()) + ": applying it fails (code 3)", 3);
+    return;
+  }
   loggerPaths_.insert(std::string(path));
   if (path.find("//") != std::string_view::npos)
     add(Severity::Error,

@@ -12,6 +12,7 @@
 #include "interface/Arguments.h"
 #include "interface/Frames.h"
 #include "outputs/Record.h"
+#include "interface/LibraryState.h"
 
 using namespace QuorvixLog;
 
@@ -38,6 +39,16 @@ const RecordField* viewFields(const QX_LOG_Field* fields, std::size_t count,
     out[i].value = textArgument(fields[i].value, fields[i].valueLength, "field value");
   }
   return out;
+}
+
+// A sink handle already given to QX_LOG_Sink_Free is refused as on the
+// guarded exports, without the library lock (these calls work inside tree
+// change callbacks, where the thread may hold it).
+SinkPtr registeredSink(QX_LOG_Sink* sink) {
+  if (sink == nullptr) throwNullArgument("sink");
+  SinkPtr object = libraryState().sinkHandles.objectOf(sink);
+  if (!object) throwUnregisteredHandle("sink", "sink");
+  return object;
 }
 
 }  // namespace
@@ -98,7 +109,7 @@ QX_LOG_API int QX_LOG_Logger_ShouldLog(QX_LOG_Logger* logger, QX_LOG_LogLevel le
 QX_LOG_API int QX_LOG_Logger_AddSink(QX_LOG_Logger* logger, QX_LOG_Sink* sink) {
   return boundaryFrame([&] {
     LoggerNode& node = *required(logger, "logger").logger;
-    node.addSink(required(sink, "sink").sink);
+    node.addSink(registeredSink(sink));
     return QX_LOG_RESULT_OK;
   });
 }
@@ -106,7 +117,7 @@ QX_LOG_API int QX_LOG_Logger_AddSink(QX_LOG_Logger* logger, QX_LOG_Sink* sink) {
 QX_LOG_API int QX_LOG_Logger_RemoveSink(QX_LOG_Logger* logger, QX_LOG_Sink* sink) {
   return boundaryFrame([&] {
     LoggerNode& node = *required(logger, "logger").logger;
-    node.removeSink(required(sink, "sink").sink);
+    node.removeSink(registeredSink(sink));
     return QX_LOG_RESULT_OK;
   });
 }
