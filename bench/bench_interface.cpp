@@ -122,6 +122,41 @@ void floor_write64k(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The same record in each format, with and without source and fields: the
+// json figures against the text ones of the same run.
+QX_LOG_Logger* formatFileLogger(QX_LOG_Format format) {
+  static QX_LOG_Logger* loggers[3] = {};
+  QX_LOG_Logger*& logger = loggers[format];
+  if (logger == nullptr) {
+    logger = libraryLogger("bench/format" + std::to_string(format));
+    if (QX_LOG_Logger_SetFormat(logger, format, false) != 0) std::abort();
+    const std::string file = benchFile("format" + std::to_string(format) + ".log");
+    if (QX_LOG_Logger_SetOutputFilename(logger, file.data(), file.size(), false) != 0) std::abort();
+  }
+  return logger;
+}
+
+void Format_Plain(benchmark::State& state) {
+  QX_LOG_Logger* logger = formatFileLogger(static_cast<QX_LOG_Format>(state.range(0)));
+  for (auto _ : state) QX_LOG_Logger_Log(logger, QX_LOG_LEVEL_INFO, fileMessage.data(), fileMessage.size());
+  state.SetItemsProcessed(state.iterations());
+}
+
+void Format_SourceAndFields(benchmark::State& state) {
+  QX_LOG_Logger* logger = formatFileLogger(static_cast<QX_LOG_Format>(state.range(0)));
+  const QX_LOG_Field fields[] = {{"job", 3, "1234", 4}, {"user", 4, "ann", 3}, {"ms", 2, "12.5", 4}};
+  QX_LOG_RecordDetails details{};
+  details.size = sizeof details;
+  details.file = "src/service/worker.cpp";
+  details.line = 120;
+  details.function = "runJob";
+  details.fields = fields;
+  details.fieldCount = 3;
+  for (auto _ : state)
+    QX_LOG_Logger_LogRecord(logger, QX_LOG_LEVEL_INFO, fileMessage.data(), fileMessage.size(), &details);
+  state.SetItemsProcessed(state.iterations());
+}
+
 // Every record a warning: the library writes each one out before the call
 // returns; raw spdlog does the same with flush_on(warn).
 void Warnings_RawSpdlogFlushOnWarn(benchmark::State& state) {
@@ -307,6 +342,9 @@ void MemoryPerNode(benchmark::State& state) {
 BENCHMARK(File_RawSpdlog)->Threads(1)->Threads(4)->UseRealTime()->MinTime(0.5);
 BENCHMARK(File_Library)->Threads(1)->Threads(4)->UseRealTime()->MinTime(0.5);
 BENCHMARK(floor_write64k)->UseRealTime()->MinTime(0.5);
+// Argument: QX_LOG_FORMAT_TEXT, _TEXT_LF, _JSON.
+BENCHMARK(Format_Plain)->DenseRange(0, 2)->UseRealTime()->MinTime(0.5);
+BENCHMARK(Format_SourceAndFields)->DenseRange(0, 2)->UseRealTime()->MinTime(0.5);
 BENCHMARK(Warnings_RawSpdlogFlushOnWarn)->Threads(1)->Threads(4)->UseRealTime()->MinTime(0.5);
 BENCHMARK(Warnings_Library)->Threads(1)->Threads(4)->UseRealTime()->MinTime(0.5);
 BENCHMARK(Console_RawSpdlog)->MinTime(0.5);

@@ -23,6 +23,7 @@
 #include <spdlog/sinks/dist_sink.h>
 
 #include "outputs/format/LineFormatter.h"
+#include "outputs/format/RecordFormatter.h"
 #include "tree/LoggerNode.h"
 
 namespace {
@@ -53,8 +54,8 @@ Files& files() {
 std::shared_ptr<spdlog::logger> makeRawLogger() {
   auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(files().path("raw.log"), false);
   auto logger = std::make_shared<spdlog::logger>("/bench", sink);
-  logger->set_formatter(std::make_unique<spdlog::pattern_formatter>(
-      "[%l] [%Y-%m-%dT%H:%M:%S.%F] [%P:%t] [%n] %v", spdlog::pattern_time_type::utc, "\r\n"));
+  logger->set_formatter(std::make_unique<spdlog::pattern_formatter>("[%l] [%Y-%m-%dT%H:%M:%S.%F] [%P:%t] [%n] %v",
+                                                                    spdlog::pattern_time_type::utc, "\r\n"));
   logger->set_level(static_cast<spdlog::level::level_enum>(Info));
   return logger;
 }
@@ -130,8 +131,8 @@ std::vector<LoggerNode::Ptr> makeSubtree(const std::string& base, std::size_t co
   std::vector<LoggerNode::Ptr> nodes;
   nodes.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    nodes.push_back(QuorvixLog::getOrCreateLogger(base + "/group" + std::to_string(i % 100) + "/node" +
-                                                  std::to_string(i)));
+    nodes.push_back(
+        QuorvixLog::getOrCreateLogger(base + "/group" + std::to_string(i % 100) + "/node" + std::to_string(i)));
   }
   return nodes;
 }
@@ -184,8 +185,8 @@ void RawSpdlogSetLevelOfMany(benchmark::State& state) {
   std::vector<std::shared_ptr<spdlog::logger>> loggers;
   loggers.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    loggers.push_back(std::make_shared<spdlog::logger>("/raw/" + std::to_string(i),
-                                                       std::make_shared<spdlog::sinks::dist_sink_mt>()));
+    loggers.push_back(
+        std::make_shared<spdlog::logger>("/raw/" + std::to_string(i), std::make_shared<spdlog::sinks::dist_sink_mt>()));
   }
   std::shuffle(loggers.begin(), loggers.end(), std::mt19937(42));
   auto level = static_cast<spdlog::level::level_enum>(Debug);
@@ -221,10 +222,34 @@ void NodeLineFormatter(benchmark::State& state) {
   formatLines(state, formatter);
 }
 
+// The record formatter as a file sink uses it, per format, with and without
+// a source and fields (argument 0 text, 1 text-lf, 2 json; 0 or 1 fields).
+void NodeRecordFormatter(benchmark::State& state) {
+  const auto format = static_cast<QuorvixLog::RecordFormat>(state.range(0));
+  const QuorvixLog::RecordField fields[] = {{"job", "1234"}, {"user", "ann"}, {"ms", "12.5"}};
+  QuorvixLog::Record record(
+      state.range(1) != 0 ? spdlog::source_loc("src/service/worker.cpp", 120, "runJob") : spdlog::source_loc(),
+      "/bench/format", static_cast<spdlog::level::level_enum>(Info),
+      spdlog::string_view_t(message.data(), message.size()));
+  if (state.range(1) != 0) {
+    record.fields = fields;
+    record.fieldCount = 3;
+  }
+  QuorvixLog::RecordFormatter formatter(format);
+  spdlog::memory_buf_t line;
+  for (auto _ : state) {
+    line.clear();
+    formatter.format(record, line);
+    benchmark::DoNotOptimize(line.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
 BENCHMARK(RawSpdlogPatternFormatter);
 BENCHMARK(NodeLineFormatter);
+BENCHMARK(NodeRecordFormatter)->ArgsProduct({{0, 1, 2}, {0, 1}});
 BENCHMARK(RawSpdlogToFile)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(NodeToFile)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(RawSpdlogShouldLog);

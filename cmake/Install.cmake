@@ -102,4 +102,4 @@ install(FILES ${CMAKE_BINARY_DIR}/python/_install_location.py DESTINATION ${QX_P
   COMPONENT python)
 
 # The lnav format for the library's log files, with the tools.
-install(FILES ${PROJECT_SOURCE_DIR}/share/lnav/quorvixlog.json DESTINATION ${CMAKE_INSTALL_DATADIR}/lnav COMPONENT tools)
+install(FILES ${PROJECT_SOURCE_DIR}/share/lnav/quorvixlog.json ${PROJECT_SOURCE_DIR}/share/lnav/quorvixlog_json.json DESTINATION ${CMAKE_INSTALL_DATADIR}/lnav COMPONENT tools)

@@ -15,9 +15,9 @@
 #include <system_error>
 #include <vector>
 
+#include "common/Exceptions.h"
 #include "config/OptionParser.h"
 #include "config/ParseListener.h"
-#include "common/Exceptions.h"
 
 using namespace QuorvixLog;
 
@@ -49,6 +49,7 @@ class CheckingListener final : public ParseListener {
     if (path.empty()) std::abort();
   }
   void unknownLevelWord(std::string_view) override { inLine(); }
+  void unknownFormatWord(std::string_view) override { inLine(); }
   void logFileNamed(std::string_view, std::string_view, std::string_view filename) override {
     inLine();
     if (filename.empty()) std::abort();

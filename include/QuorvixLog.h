@@ -62,10 +62,13 @@
 /* --------------------------------------------------------------- version */
 
 /** Interface version this header describes. Initialisation accepts any
- *  library of the same major version. */
+ *  library of the same major version. 2.9.0 extends 2.8.1 with the log
+ *  format setting and records with a source and fields
+ *  (QX_LOG_Logger_SetFormat, QX_LOG_Logger_LogRecord); a client built for
+ *  2.8.1 works unchanged. */
 #define QX_LOG_VERSION_MAJOR 2
-#define QX_LOG_VERSION_MINOR 8
-#define QX_LOG_VERSION_PATCH 1
+#define QX_LOG_VERSION_MINOR 9
+#define QX_LOG_VERSION_PATCH 0
 
 /* ---------------------------------------------------------------- limits */
 
@@ -150,8 +153,14 @@ typedef struct QX_LOG_Sink QX_LOG_Sink;
 /** Receives one record. loggerName is the logger's fully qualified name ("" for
  *  the root), time counts 100-nanosecond intervals since 1970-01-01 UTC,
  *  threadId is the operating system's id of the logging thread, message the
- *  text as logged and formattedMessage the whole formatted line with its CR LF.
- *  The strings are valid only during the call. The callback runs on the
+ *  text as logged and formattedMessage the whole formatted line with its CR LF
+ *  (a message callback's line is in its logger's format, QX_LOG_Logger_SetFormat:
+ *  an extension to interface 2.8.1; text-lf and json end in LF).
+ *  The strings are valid only during the call. Each is followed by a NUL; a
+ *  message with a NUL inside seems to end there (and formattedMessage before
+ *  its CR LF) to a reader that stops at the first NUL, though every byte is
+ *  there: QX_LOG_GetCallbackRecordLengths gives both whole lengths (the
+ *  output files get every byte). The callback runs on the
  *  logging thread with the sink's locks held: it must not log to, or change
  *  the outputs of, a logger that delivers to this same callback. It must not
  *  throw. It must not call guarded functions either: they take the library
@@ -216,7 +225,16 @@ QX_LOG_API int QX_LOG_LogLevel_ToString(QX_LOG_LogLevel level, const char** name
  *  then reads "{EXE_DIR}/QuorvixLog.cfg" when present (unless the options say
  *  "log-auto-config-file off"), applies both and counts the initialisation.
  *  Initialisations nest. Guarded. A configuration error returns its code and
- *  the initialisation is not counted. */
+ *  the initialisation is not counted.
+ *
+ *  Extension to interface 2.8.1: "log-crash-handler on" in the options (of
+ *  Init or QX_LOG_Configure) installs a crash handler, off by default: at a
+ *  fatal signal, an uncaught C++ exception or an unhandled Windows exception
+ *  every log file's buffered lines are written out and a critical record
+ *  with the cause and a stack trace is appended, then the process ends as it
+ *  would have. The last QX_LOG_Deinit, "log-crash-handler off" and unloading
+ *  put the previous handlers back; options without the line leave it as it
+ *  is. docs/files.md, "What a crash can lose". */
 QX_LOG_API int QX_LOG_InitWithVersionCheck(uint32_t major, uint32_t minor, uint32_t patch,
                                            const char* options, size_t optionsLength);
 
@@ -252,7 +270,8 @@ QX_LOG_API int QX_LOG_Version(uint32_t* major, uint32_t* minor, uint32_t* patch)
 
 /** Applies an option text without counting as initialisation. Parse errors are
  *  reported before anything is applied. Overwrites the enforcement flag with the
- *  text's "log-enforce-init" (off when absent). Guarded. */
+ *  text's "log-enforce-init" (off when absent). A "log-crash-handler" line turns
+ *  the crash handler on or off (QX_LOG_InitWithVersionCheck). Guarded. */
 QX_LOG_API int QX_LOG_Configure(const char* options, size_t optionsLength);
 
 /** As QX_LOG_Configure for one configuration file. With optional set, a missing
@@ -262,7 +281,8 @@ QX_LOG_API int QX_LOG_Configure(const char* options, size_t optionsLength);
 QX_LOG_API int QX_LOG_ConfigureFromFile(const char* filename, size_t filenameLength, bool optional);
 
 /** Lists the option names of the option language in a fixed order: the
- *  names of interface 2.8.1, then its extensions ("log-important-file"), so
+ *  names of interface 2.8.1, then its extensions ("log-important-file",
+ *  "log-crash-handler"), so
  *  that a name keeps its position. *count is their number; *names and *lengths point to static
  *  arrays (NUL-terminated names, lengths without the NUL) that never change
  *  and must not be modified; every call hands out the same addresses. A null out-pointer is skipped. Takes no lock, needs no
@@ -298,6 +318,9 @@ QX_LOG_API int QX_LOG_Logger_GetOrCreateWithOptions(const char* name, size_t nam
 
 /** Creates a direct child of parent. name is one component taken as it is
  *  (it may contain "/"). QX_LOG_RESULT_NAME_COLLISION when the child exists.
+ *  A parent handle that is not registered (already released, or not from
+ *  this library) gives QX_LOG_RESULT_INVALID_ARGUMENT with a message, here
+ *  and in the other sub-logger functions; an extension to interface 2.8.1.
  *  Guarded, needs init. */
 QX_LOG_API int QX_LOG_Logger_CreateSubLogger(QX_LOG_Logger* parent, const char* name, size_t nameLength,
                                              QX_LOG_Logger** logger);
@@ -425,9 +448,37 @@ QX_LOG_API int QX_LOG_Logger_SetImportantRotatingOutputFilename(QX_LOG_Logger* l
                                                                 bool recursive);
 QX_LOG_API int QX_LOG_Logger_ClearImportantOutputFilename(QX_LOG_Logger* logger, bool recursive);
 
+/** The formats of a logger's text outputs (an extension to interface 2.8.1). */
+typedef int32_t QX_LOG_Format;
+/** "[level] [time] [pid:tid] [logger] message" with CR LF, the line of 2.8.1. */
+#define QX_LOG_FORMAT_TEXT ((QX_LOG_Format)0)
+/** The same line ending in LF. */
+#define QX_LOG_FORMAT_TEXT_LF ((QX_LOG_Format)1)
+/** JSON Lines: one UTF-8 object a record, LF-terminated (docs/formats.md). */
+#define QX_LOG_FORMAT_JSON ((QX_LOG_Format)2)
+
+/** Sets the format, the sixth inherited setting (an extension to interface
+ *  2.8.1; the default is QX_LOG_FORMAT_TEXT): the console and message callback
+ *  receive the logger's records in it, and output and important files set
+ *  on the logger or on loggers that inherit it afterwards open in it. A file
+ *  has one format while it is open: it keeps the one it was opened in (a
+ *  file set before the format, or inherited from a logger of another
+ *  format, goes on in its own), and setting a file that is open in another
+ *  format gives QX_LOG_RESULT_ERROR ("Log file ... is open in the text format
+ *  and cannot be written in the json format"), the logger keeping its
+ *  previous output. Callback sinks added with QX_LOG_Logger_AddSink keep
+ *  their own layout. An unknown format gives QX_LOG_RESULT_INVALID_ARGUMENT. */
+QX_LOG_API int QX_LOG_Logger_SetFormat(QX_LOG_Logger* logger, QX_LOG_Format format, bool recursive);
+/** Drops the own format; without an ancestor's own format the logger gets
+ *  QX_LOG_FORMAT_TEXT. */
+QX_LOG_API int QX_LOG_Logger_ClearFormat(QX_LOG_Logger* logger, bool recursive);
+/** The effective format. */
+QX_LOG_API int QX_LOG_Logger_GetFormat(QX_LOG_Logger* logger, QX_LOG_Format* format);
+
 /** Sets the message callback, the fifth inherited setting: the logger and the
  *  descendants that inherit it deliver every record to callback, with the
- *  library's line format (UTC) in formattedMessage. A null callback means "no
+ *  library's line format (UTC) in formattedMessage, in the format of the
+ *  record's logger (QX_LOG_Logger_SetFormat). A null callback means "no
  *  callback", overriding an inherited one; userData and freeUserData are then
  *  ignored. freeUserData runs exactly once, when the callback is replaced,
  *  cleared or its last logger goes; a replaced callback's free function has
@@ -447,9 +498,62 @@ QX_LOG_API int QX_LOG_Logger_SetMessageCallback(QX_LOG_Logger* logger, QX_LOG_Me
  *  callback's freeUserData has run before this call returns. */
 QX_LOG_API int QX_LOG_Logger_ClearMessageCallback(QX_LOG_Logger* logger, bool recursive);
 
+/* The two outputs below, their options ("log-journald", "log-syslog") and
+ * their setters are extensions to interface 2.8.1. Neither ever makes a
+ * logging call wait for the network: each record is copied into a bounded
+ * queue (10000 records or 8 MiB) that a thread of the library formats and
+ * writes; a record that finds the queue full is
+ * dropped (the newest one), counted and reported. A target that is away is
+ * reported once through the library's error handling (the next logging call
+ * that reaches the output returns QX_LOG_RESULT_ERROR with the text), and
+ * when it is back the number of records dropped meanwhile is reported the
+ * same way and sent to it as a record of its own. At the last QX_LOG_Deinit,
+ * at exit and at unload the thread gets one second to write what is
+ * queued; the rest is dropped. Levels become syslog severities: verbose,
+ * trace and debug 7, info 6, meta 5, warning 4, error 3, critical 2. See
+ * docs/remote-outputs.md. */
+
+/** Sends the logger's records to the systemd journal (Linux), over its native
+ *  protocol: to /run/systemd/journal/socket, or with a journalNamespace
+ *  (letters, digits, "_", "-", ".", at most 64) to that journal namespace's
+ *  /run/systemd/journal.<namespace>/socket. Each entry carries MESSAGE,
+ *  PRIORITY, SYSLOG_IDENTIFIER (the program's name), QX_LOGGER (the fully
+ *  qualified logger name), TID and, for a named thread, QX_THREAD_NAME;
+ *  records larger than a datagram go whole in a sealed memory file. Without a
+ *  journal (none running, stopped, restarting) records are dropped and
+ *  counted until it is back; on Windows there is none, so the setting only
+ *  drops and reports. enabled false is an own value of "no journal",
+ *  overriding an inherited one (journalNamespace is then ignored). A bad
+ *  namespace gives QX_LOG_RESULT_INVALID_ARGUMENT. Loggers with the same
+ *  namespace share one output. */
+QX_LOG_API int QX_LOG_Logger_SetJournaldOutput(QX_LOG_Logger* logger, bool enabled,
+                                               const char* journalNamespace, size_t namespaceLength,
+                                               bool recursive);
+QX_LOG_API int QX_LOG_Logger_ClearJournaldOutput(QX_LOG_Logger* logger, bool recursive);
+
+/** Sends the logger's records to a syslog collector as RFC 5424 messages:
+ *  target is "unix:PATH" (a Unix datagram socket, Linux), "udp://HOST:PORT"
+ *  (one record per datagram, cut at 8000 bytes) or "tcp://HOST:PORT"
+ *  (octet-counting framing of RFC 6587); HOST is a name, an IPv4 address or
+ *  an IPv6 one in brackets. facility is a name of RFC 5424 ("user", the
+ *  default when empty, "daemon", "local0" to "local7", ...). Each message has
+ *  APP-NAME (the program's name), PROCID, MSGID "-" and one SD-ELEMENT
+ *  [qxlog@32473 logger="..." tid="..." thread="..."], then the message as
+ *  UTF-8 after a byte order mark. While the collector is away records wait
+ *  in the queue and the library reconnects with backoff (0.1 s doubling to
+ *  2 s). target "" or "off" is an own value of "no syslog", overriding an
+ *  inherited one. A bad target or facility gives
+ *  QX_LOG_RESULT_INVALID_ARGUMENT with the reason. Loggers with the same
+ *  target and facility share one output. TLS is left to a local collector
+ *  that forwards. */
+QX_LOG_API int QX_LOG_Logger_SetSyslogOutput(QX_LOG_Logger* logger, const char* target, size_t targetLength,
+                                             const char* facility, size_t facilityLength, bool recursive);
+QX_LOG_API int QX_LOG_Logger_ClearSyslogOutput(QX_LOG_Logger* logger, bool recursive);
+
 /* ================================================================ logging */
 
-/** Logs message (messageLength bytes, taken as they are: no formatting) at
+/** Logs message (messageLength bytes, taken as they are: no formatting, NULs
+ *  included; see QX_LOG_MessageCallback for how callbacks receive them) at
  *  level. Only the logger's own outputs receive it. A level outside 0 to 7
  *  writes nothing and returns QX_LOG_RESULT_UNKNOWN_LOG_LEVEL (no message).
  *  Each output is served on its own: one that fails (a full disk, a message
@@ -461,6 +565,47 @@ QX_LOG_API int QX_LOG_Logger_ClearMessageCallback(QX_LOG_Logger* logger, bool re
  *  one. */
 QX_LOG_API int QX_LOG_Logger_Log(QX_LOG_Logger* logger, QX_LOG_LogLevel level, const char* message,
                                  size_t messageLength);
+
+/** One key/value field of a record (an extension to interface 2.8.1). Both
+ *  texts are UTF-8, taken by their length (no NUL needed; a NUL inside is
+ *  kept); a null text with length 0 is empty. */
+typedef struct QX_LOG_Field {
+  const char* key;
+  size_t keyLength;
+  const char* value;
+  size_t valueLength;
+} QX_LOG_Field;
+
+/** What a record carries besides its message (an extension to interface
+ *  2.8.1). size is sizeof(QX_LOG_RecordDetails) as the client was built:
+ *  later versions only append members, and a library reads only the members
+ *  that both it and the client know. */
+typedef struct QX_LOG_RecordDetails {
+  size_t size;
+  /** The source: a NUL-terminated file name and a line above 0, or a null
+   *  file for none. function (NUL-terminated) may be null. The texts must
+   *  stay valid during the call only. */
+  const char* file;
+  uint32_t line;
+  const char* function;
+  /** fieldCount fields, in the order they are written; may be null when
+   *  fieldCount is 0. */
+  const QX_LOG_Field* fields;
+  size_t fieldCount;
+} QX_LOG_RecordDetails;
+
+/** Logs a record as QX_LOG_Logger_Log does, with the source and fields of
+ *  details (null: none, the same as QX_LOG_Logger_Log). The json format writes
+ *  them as members ("file", "line", "function", "fields"); the text formats
+ *  append the fields to the line as " {key=value, key=value}", with "\",
+ *  ",", "=", "{" and "}" preceded by a backslash and control bytes as \xHH
+ *  (docs/formats.md); a record without fields is the plain line. Message
+ *  callbacks receive the message as always, the line in the logger's format.
+ *  A size smaller than that of interface 2.9.0's struct, or a null text with
+ *  a length, gives QX_LOG_RESULT_INVALID_ARGUMENT. An extension to interface
+ *  2.8.1. */
+QX_LOG_API int QX_LOG_Logger_LogRecord(QX_LOG_Logger* logger, QX_LOG_LogLevel level, const char* message,
+                                       size_t messageLength, const QX_LOG_RecordDetails* details);
 
 /** Writes whether a message of level would pass the logger's threshold. */
 QX_LOG_API int QX_LOG_Logger_ShouldLog(QX_LOG_Logger* logger, QX_LOG_LogLevel level, bool* shouldLog);
@@ -488,8 +633,20 @@ QX_LOG_API int QX_LOG_Sink_CreateCallbackSink(QX_LOG_MessageCallback callback, v
  *  gives QX_LOG_RESULT_INVALID_ARGUMENT with a message. Guarded, needs init. */
 QX_LOG_API int QX_LOG_Sink_Free(QX_LOG_Sink* sink);
 
+/** Called inside a QX_LOG_MessageCallback (of a message callback or of a
+ *  callback sink), writes the lengths in bytes of the message and
+ *  formattedMessage that call was given, NULs inside them included. Either
+ *  pointer may be null. Outside such a call (on a thread that delivers no
+ *  record right now) returns QX_LOG_RESULT_ERROR with a message. Takes no
+ *  lock and needs no initialisation. An extension to interface 2.8.1. */
+QX_LOG_API int QX_LOG_GetCallbackRecordLengths(size_t* messageLength, size_t* formattedMessageLength);
+
 /** Adds the sink to the logger and all its living descendants; loggers made
- *  below later start with it. */
+ *  below later start with it. A sink handle that is not registered (already
+ *  given to QX_LOG_Sink_Free, or not from this library) gives
+ *  QX_LOG_RESULT_INVALID_ARGUMENT with a message, here and in
+ *  QX_LOG_Logger_RemoveSink: remove a sink before freeing its handle. An
+ *  extension to interface 2.8.1. */
 QX_LOG_API int QX_LOG_Logger_AddSink(QX_LOG_Logger* logger, QX_LOG_Sink* sink);
 /** Removes the sink from the logger and all its living descendants. */
 QX_LOG_API int QX_LOG_Logger_RemoveSink(QX_LOG_Logger* logger, QX_LOG_Sink* sink);

@@ -40,8 +40,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -122,6 +125,82 @@ enum class ConsoleColor : int {
   Auto = QX_LOG_CONSOLE_COLOR_AUTO,
   On = QX_LOG_CONSOLE_COLOR_ON,
   Off = QX_LOG_CONSOLE_COLOR_OFF
+};
+
+/** The formats of a logger's text outputs (QX_LOG_Logger_SetFormat; an
+ *  extension to interface 2.8.1). */
+enum class Format : QX_LOG_Format {
+  Text = QX_LOG_FORMAT_TEXT,
+  TextLf = QX_LOG_FORMAT_TEXT_LF,
+  Json = QX_LOG_FORMAT_JSON,
+};
+
+/** Where a record was logged; QX_LOG_HERE gives the caller's. The texts must
+ *  outlive the call (the macros' literals do). */
+struct Source {
+  const char* file = nullptr;
+  std::uint32_t line = 0;
+  const char* function = nullptr;
+};
+
+#define QX_LOG_HERE (::qxlog::Source{__FILE__, static_cast<std::uint32_t>(__LINE__), __func__})
+
+/** One key/value field of a record. The key is viewed (it must outlive the
+ *  call: a literal, or a string of the same statement); the value is kept as
+ *  text: strings as they are, numbers in their shortest decimal form, bool
+ *  as true or false. */
+class Field {
+ public:
+  Field(std::string_view key, std::string_view value) : key_(key), value_(value) {}
+  Field(std::string_view key, const char* value) : key_(key), value_(value == nullptr ? "" : value) {}
+  Field(std::string_view key, const std::string& value) : key_(key), value_(value) {}
+  Field(std::string_view key, bool value) : key_(key), value_(value ? "true" : "false") {}
+  template <class Number, std::enable_if_t<std::is_arithmetic_v<Number> && !std::is_same_v<Number, bool> &&
+                                               !std::is_same_v<Number, char>,
+                                           int> = 0>
+  Field(std::string_view key, Number value) : key_(key), value_(numberText(value)) {}
+
+  std::string_view key() const noexcept { return key_; }
+  std::string_view value() const noexcept { return value_; }
+
+ private:
+  template <class Number>
+  static std::string numberText(Number value) {
+    char text[40];
+    if constexpr (std::is_integral_v<Number>) {
+      if constexpr (std::is_signed_v<Number>) {
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+      } else {
+        std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(value));
+      }
+    } else {
+      // The fewest digits that read back as the same double.
+      for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(text, sizeof text, "%.*g", precision, static_cast<double>(value));
+        if (std::strtod(text, nullptr) == static_cast<double>(value)) break;
+      }
+    }
+    return text;
+  }
+
+  std::string_view key_;
+  std::string value_;
+};
+
+/** The fields of one record, in the order they are written:
+ *  qxlog::Fields{{"job", id}, {"ms", 12.5}}. */
+class Fields {
+ public:
+  Fields() = default;
+  Fields(std::initializer_list<Field> fields) : fields_(fields) {}
+  Fields& add(Field field) {
+    fields_.push_back(std::move(field));
+    return *this;
+  }
+  const std::vector<Field>& items() const noexcept { return fields_; }
+
+ private:
+  std::vector<Field> fields_;
 };
 
 /** Whether a missing configuration file is an error. */
@@ -205,7 +284,7 @@ struct Record {
   std::int64_t time;                  ///< 100-nanosecond intervals since 1970-01-01 UTC
   std::uint64_t threadId;             ///< operating-system id of the logging thread
   std::string_view message;           ///< the text as logged
-  std::string_view formattedMessage;  ///< the whole line, CR LF included
+  std::string_view formattedMessage;  ///< the whole line with its line end (the logger's format)
 
   std::chrono::system_clock::time_point timePoint() const {
     using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
@@ -434,6 +513,19 @@ class Logger {
     status.assign(QX_LOG_Logger_ClearLogLevel(handle_, flag(recursive)));
   }
 
+  /** The effective format of the text outputs (see QX_LOG_Logger_SetFormat). */
+  Format format(Status& status) const noexcept {
+    QX_LOG_Format value = QX_LOG_FORMAT_TEXT;
+    status.assign(QX_LOG_Logger_GetFormat(handle_, &value));
+    return static_cast<Format>(value);
+  }
+  void setFormat(Format format, Recursive recursive, Status& status) const noexcept {
+    status.assign(QX_LOG_Logger_SetFormat(handle_, static_cast<QX_LOG_Format>(format), flag(recursive)));
+  }
+  void clearFormat(Recursive recursive, Status& status) const noexcept {
+    status.assign(QX_LOG_Logger_ClearFormat(handle_, flag(recursive)));
+  }
+
   void setConsoleOutput(bool enabled, Recursive recursive, Status& status) const noexcept {
     status.assign(QX_LOG_Logger_SetConsoleOutputEnabled(handle_, enabled, flag(recursive)));
   }
@@ -547,6 +639,51 @@ class Logger {
   void error(std::string_view message) const noexcept { log(Level::Error, message); }
   void critical(std::string_view message) const noexcept { log(Level::Critical, message); }
 
+  /** Logs message with a source and fields (QX_LOG_Logger_LogRecord; an
+   *  extension to interface 2.8.1). The macros QX_LOG_INFO and the like call
+   *  these with the caller's source, after the level test. */
+  int logRecord(Level level, std::string_view message, const Fields& fields,
+                const Source& source = Source{}) const noexcept {
+    constexpr std::size_t onStack = 8;
+    const std::vector<Field>& items = fields.items();
+    QX_LOG_Field local[onStack];
+    std::vector<QX_LOG_Field> many;
+    QX_LOG_Field* out = local;
+    if (items.size() > onStack) {
+#if QX_LOG_HAS_EXCEPTIONS
+      try {
+        many.resize(items.size());
+      } catch (...) {
+        return QX_LOG_RESULT_ERROR;
+      }
+#else
+      many.resize(items.size());
+#endif
+      out = many.data();
+    }
+    for (std::size_t i = 0; i < items.size(); ++i)
+      out[i] =
+          QX_LOG_Field{items[i].key().data(), items[i].key().size(), items[i].value().data(), items[i].value().size()};
+    QX_LOG_RecordDetails details{};
+    details.size = sizeof details;
+    details.file = source.file;
+    details.line = source.line;
+    details.function = source.function;
+    details.fields = out;
+    details.fieldCount = items.size();
+    return QX_LOG_Logger_LogRecord(handle_, static_cast<QX_LOG_LogLevel>(level), message.data(), message.size(),
+                                   &details);
+  }
+
+  /** The macros' way in: the source, then optional Fields, then the message
+   *  or (with fmt) a format string and its arguments. */
+  int logFrom(const Source& source, Level level, std::string_view message) const noexcept {
+    return logRecord(level, message, Fields{}, source);
+  }
+  int logFrom(const Source& source, Level level, const Fields& fields, std::string_view message) const noexcept {
+    return logRecord(level, message, fields, source);
+  }
+
 #if QX_LOG_HAS_FMT
   /** Formats with fmt on this side of the interface, but only when the
    *  logger would pass the record. With at least one argument: a call
@@ -571,6 +708,17 @@ class Logger {
   QX_LOG_DEFINE_FORMATTING_LEVEL(error, Level::Error)
   QX_LOG_DEFINE_FORMATTING_LEVEL(critical, Level::Critical)
 #  undef QX_LOG_DEFINE_FORMATTING_LEVEL
+
+  template <class A0, class... Args>
+  int logFrom(const Source& source, Level level, fmt::format_string<A0, Args...> format, A0&& a0,
+              Args&&... args) const noexcept {
+    return logFormattedRecord(source, level, Fields{}, format, fmt::make_format_args(a0, args...));
+  }
+  template <class A0, class... Args>
+  int logFrom(const Source& source, Level level, const Fields& fields, fmt::format_string<A0, Args...> format, A0&& a0,
+              Args&&... args) const noexcept {
+    return logFormattedRecord(source, level, fields, format, fmt::make_format_args(a0, args...));
+  }
 #endif
 
 #if QX_LOG_HAS_EXCEPTIONS
@@ -680,6 +828,15 @@ class Logger {
   void setUserMetadata(std::string_view key, std::string_view value) const {
     detail::orThrow([&](Status& s) { setUserMetadata(key, value, s); });
   }
+  Format format() const {
+    return detail::orThrow([&](Status& s) { return format(s); });
+  }
+  void setFormat(Format format, Recursive recursive = Recursive::No) const {
+    detail::orThrow([&](Status& s) { setFormat(format, recursive, s); });
+  }
+  void clearFormat(Recursive recursive = Recursive::No) const {
+    detail::orThrow([&](Status& s) { clearFormat(recursive, s); });
+  }
 #endif
 
  private:
@@ -693,6 +850,23 @@ class Logger {
   }
 
 #if QX_LOG_HAS_FMT
+  int logFormattedRecord(const Source& source, Level level, const Fields& fields, fmt::string_view format,
+                         fmt::format_args args) const noexcept {
+#  if QX_LOG_HAS_EXCEPTIONS
+    try {
+      fmt::memory_buffer text;
+      fmt::vformat_to(std::back_inserter(text), format, args);
+      return logRecord(level, std::string_view(text.data(), text.size()), fields, source);
+    } catch (...) {
+      return logRecord(level, std::string_view(format.data(), format.size()), fields, source);
+    }
+#  else
+    fmt::memory_buffer text;
+    fmt::vformat_to(std::back_inserter(text), format, args);
+    return logRecord(level, std::string_view(text.data(), text.size()), fields, source);
+#  endif
+  }
+
   int logFormatted(Level level, fmt::string_view format, fmt::format_args args) const noexcept {
 #  if QX_LOG_HAS_EXCEPTIONS
     try {
@@ -959,5 +1133,25 @@ inline std::vector<std::string_view> validOptions() {
 }
 
 }  // namespace qxlog
+
+/* ================================================================ macros */
+
+/** Logs with the caller's file, line and function (an extension to interface
+ *  2.8.1): QX_LOG_INFO(logger, "job done"), QX_LOG_INFO(logger, "job {} done",
+ *  id) with fmt, and fields first: QX_LOG_INFO(logger, qxlog::Fields{{"job",
+ *  id}, {"ms", 12.5}}, "job done"). Nothing after the logger is evaluated
+ *  unless the logger passes the level. */
+#define QX_LOG_AT(logger, level, ...)                                                             \
+  do {                                                                                            \
+    const ::qxlog::Logger& qx_log_logger_ = (logger);                                             \
+    if (qx_log_logger_.shouldLog(level)) qx_log_logger_.logFrom(QX_LOG_HERE, level, __VA_ARGS__); \
+  } while (false)
+#define QX_LOG_VERBOSE(logger, ...) QX_LOG_AT(logger, ::qxlog::Level::Verbose, __VA_ARGS__)
+#define QX_LOG_TRACE(logger, ...) QX_LOG_AT(logger, ::qxlog::Level::Trace, __VA_ARGS__)
+#define QX_LOG_DEBUG(logger, ...) QX_LOG_AT(logger, ::qxlog::Level::Debug, __VA_ARGS__)
+#define QX_LOG_INFO(logger, ...) QX_LOG_AT(logger, ::qxlog::Level::Info, __VA_ARGS__)
+#define QX_LOG_WARNING(logger, ...) QX_LOG_AT(logger, ::qxlog::Level::Warning, __VA_ARGS__)
+#define QX_LOG_ERROR(logger, ...) QX_LOG_AT(logger, ::qxlog::Level::Error, __VA_ARGS__)
+#define QX_LOG_CRITICAL(logger, ...) QX_LOG_AT(logger, ::qxlog::Level::Critical, __VA_ARGS__)
 
 #endif /* QUORVIXLOG_HPP */

@@ -105,12 +105,16 @@ template <class F>
 void callRecordCallable(void* box, const char* loggerName, int level, long long time, unsigned long long threadId,
                         const char* message, const char* formattedMessage) noexcept {
   auto text = [](const char* c) { return c != nullptr ? std::string_view(c) : std::string_view(); };
+  // The whole texts, also of a message with a NUL inside.
+  std::size_t messageLength = 0;
+  std::size_t formattedLength = 0;
+  const bool whole = QX_LOG_GetCallbackRecordLengths(&messageLength, &formattedLength) == QX_LOG_RESULT_OK;
   const Record record{text(loggerName),
                       static_cast<Level>(level),
                       static_cast<std::int64_t>(time),
                       static_cast<std::uint64_t>(threadId),
-                      text(message),
-                      text(formattedMessage)};
+                      whole ? std::string_view(message, messageLength) : text(message),
+                      whole ? std::string_view(formattedMessage, formattedLength) : text(formattedMessage)};
 #if QX_LOG_HAS_EXCEPTIONS
   // An exception must not travel into the library, which called us from C.
   try {

@@ -19,6 +19,7 @@ if [ "${1:-all}" = all ]; then
     python3                         # the include-graph check
     python3-pytest lnav             # the Python package and lnav format tests
     dpkg-dev                        # the Debian packages (dpkg-shlibdeps, dpkg-architecture)
+    systemd rsyslog                 # the collectors the journal and syslog output tests start
   )
 fi
 

@@ -10,7 +10,7 @@ import ctypes
 import itertools
 import threading
 
-from ._native import MessageCallback, FreeUserDataFunction
+from ._native import MessageCallback, FreeUserDataFunction, library
 
 _lock = threading.Lock()
 _keys = itertools.count(1)
@@ -33,10 +33,20 @@ def inside_record_callback():
     return getattr(_state, "depth", 0) > 0
 
 
+def _whole_texts(message, formatted):
+    """The record's message and formatted message as bytes, NULs inside included."""
+    message_length = ctypes.c_size_t()
+    formatted_length = ctypes.c_size_t()
+    library().QX_LOG_GetCallbackRecordLengths(ctypes.byref(message_length), ctypes.byref(formatted_length))
+    return (ctypes.string_at(message, message_length.value) if message else b"",
+            ctypes.string_at(formatted, formatted_length.value) if formatted else b"")
+
+
 def _deliver(key, logger_name, level, time, thread_id, message, formatted):
     registration = _living.get(key)
     if registration is None:
         return
+    message, formatted = _whole_texts(message, formatted)
     _state.depth = getattr(_state, "depth", 0) + 1
     try:
         registration.function(logger_name, level, time, thread_id, message, formatted)

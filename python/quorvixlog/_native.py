@@ -14,7 +14,7 @@ else:
     LIBRARY_FILE_NAME = "libQuorvixLog.so.2"
 
 # The header's interface version, passed at initialisation.
-VERSION = (2, 8, 1)
+VERSION = (2, 9, 0)
 
 
 class LibraryNotFoundError(OSError):
@@ -67,8 +67,10 @@ _logger_p = ctypes.c_void_p
 _logger_pp = ctypes.POINTER(ctypes.c_void_p)
 _text = (ctypes.c_char_p, ctypes.c_size_t)
 
+# message and formatted message as pointers: read by their whole lengths
+# (QX_LOG_GetCallbackRecordLengths), so that a NUL inside does not cut them.
 MessageCallback = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int, ctypes.c_longlong,
-                                   ctypes.c_ulonglong, ctypes.c_char_p, ctypes.c_char_p)
+                                   ctypes.c_ulonglong, ctypes.c_void_p, ctypes.c_void_p)
 FreeUserDataFunction = ctypes.CFUNCTYPE(None, ctypes.c_void_p)
 
 _b = ctypes.c_bool
@@ -110,6 +112,11 @@ _PROTOTYPES = {
     "QX_LOG_Logger_SetMessageCallback": (_logger_p, MessageCallback, ctypes.c_void_p, FreeUserDataFunction, _b),
     "QX_LOG_Logger_ClearMessageCallback": (_logger_p, _b),
     "QX_LOG_Logger_Log": (_logger_p, _i32, *_text),
+    "QX_LOG_Logger_LogRecord": (_logger_p, _i32, *_text, ctypes.c_void_p),
+    "QX_LOG_Logger_SetFormat": (_logger_p, _i32, _b),
+    "QX_LOG_Logger_ClearFormat": (_logger_p, _b),
+    "QX_LOG_Logger_GetFormat": (_logger_p, ctypes.POINTER(_i32)),
+    "QX_LOG_GetCallbackRecordLengths": (_size_p, _size_p),
     "QX_LOG_Logger_ShouldLog": (_logger_p, _i32, ctypes.POINTER(_b)),
     "QX_LOG_Logger_SetDisplayName": (_logger_p, *_text),
     "QX_LOG_Logger_SetUserMetadata": (_logger_p, *_text, *_text),
@@ -118,6 +125,17 @@ _PROTOTYPES = {
     "QX_LOG_ClearThreadName": (_u64,),
     "QX_LOG_ClearCurrentThreadName": (),
 }
+
+
+class Field(ctypes.Structure):
+    _fields_ = [("key", ctypes.c_char_p), ("key_length", ctypes.c_size_t),
+                ("value", ctypes.c_char_p), ("value_length", ctypes.c_size_t)]
+
+
+class RecordDetails(ctypes.Structure):
+    _fields_ = [("size", ctypes.c_size_t), ("file", ctypes.c_char_p), ("line", ctypes.c_uint32),
+                ("function", ctypes.c_char_p), ("fields", ctypes.POINTER(Field)),
+                ("field_count", ctypes.c_size_t)]
 
 
 def _declare(library):

@@ -3,10 +3,13 @@ import ctypes
 import threading
 
 from . import _callbacks
-from ._native import FreeUserDataFunction, MessageCallback, decode, encode, library
+from ._native import Field, FreeUserDataFunction, MessageCallback, RecordDetails, decode, encode, library
 from .errors import call
 from .levels import Level, level_value
 from .record import make_record
+
+# Indexed by the interface's QX_LOG_FORMAT_* values.
+FORMATS = ("text", "text-lf", "json")
 
 
 class _DeferredFrees:
@@ -183,36 +186,82 @@ class Logger:
     def clear_message_callback(self, recursive=False):
         call("QX_LOG_Logger_ClearMessageCallback", self.handle, recursive)
 
+    # --- format
+    def format(self):
+        """The effective format of the text outputs: "text", "text-lf" or "json"."""
+        value = ctypes.c_int32()
+        call("QX_LOG_Logger_GetFormat", self.handle, ctypes.byref(value))
+        return FORMATS[value.value]
+
+    def set_format(self, format, recursive=False):
+        """Sets the format ("text", "text-lf" or "json") of the console, the
+        message callback and the files opened from now on."""
+        if format not in FORMATS:
+            raise ValueError("unknown format %r (known: %s)" % (format, ", ".join(FORMATS)))
+        call("QX_LOG_Logger_SetFormat", self.handle, FORMATS.index(format), recursive)
+
+    def clear_format(self, recursive=False):
+        call("QX_LOG_Logger_ClearFormat", self.handle, recursive)
+
     # --- logging
-    def log(self, level, message):
-        """Logs message (str or bytes, never formatted) at level."""
-        call("QX_LOG_Logger_Log", self.handle, level_value(level), *encode(message))
+    def log(self, level, message, source=None, **fields):
+        """Logs message (str or bytes, never formatted) at level. source is
+        an optional (file, line, function) triple; keyword arguments are the
+        record's fields, their values written as text (str() of non-strings);
+        "source" is therefore no field name."""
+        if source is None and not fields:
+            call("QX_LOG_Logger_Log", self.handle, level_value(level), *encode(message))
+            return
+        if not self.should_log(level):
+            return
+        details = RecordDetails()
+        details.size = ctypes.sizeof(RecordDetails)
+        keep = []
+        if source is not None:
+            file, line, function = source
+            if file and line and line > 0:
+                details.file = encode(file)[0]
+                details.line = min(int(line), 0xFFFFFFFF)
+                details.function = encode(function)[0] if function else None
+        if fields:
+            array = (Field * len(fields))()
+            for item, (key, value) in zip(array, fields.items()):
+                key_bytes = encode(key)[0]
+                value_bytes = encode(value if isinstance(value, (str, bytes, bytearray)) else str(value))[0]
+                keep.extend((key_bytes, value_bytes))
+                item.key, item.key_length = key_bytes, len(key_bytes)
+                item.value, item.value_length = value_bytes, len(value_bytes)
+            details.fields = array
+            details.field_count = len(fields)
+            keep.append(array)
+        call("QX_LOG_Logger_LogRecord", self.handle, level_value(level), *encode(message),
+             ctypes.cast(ctypes.pointer(details), ctypes.c_void_p))
 
     def should_log(self, level):
         result = ctypes.c_bool()
         call("QX_LOG_Logger_ShouldLog", self.handle, level_value(level), ctypes.byref(result))
         return result.value
 
-    def verbose(self, message):
-        self.log(Level.VERBOSE, message)
+    def verbose(self, message, **fields):
+        self.log(Level.VERBOSE, message, **fields)
 
-    def trace(self, message):
-        self.log(Level.TRACE, message)
+    def trace(self, message, **fields):
+        self.log(Level.TRACE, message, **fields)
 
-    def debug(self, message):
-        self.log(Level.DEBUG, message)
+    def debug(self, message, **fields):
+        self.log(Level.DEBUG, message, **fields)
 
-    def info(self, message):
-        self.log(Level.INFO, message)
+    def info(self, message, **fields):
+        self.log(Level.INFO, message, **fields)
 
-    def warning(self, message):
-        self.log(Level.WARNING, message)
+    def warning(self, message, **fields):
+        self.log(Level.WARNING, message, **fields)
 
-    def error(self, message):
-        self.log(Level.ERROR, message)
+    def error(self, message, **fields):
+        self.log(Level.ERROR, message, **fields)
 
-    def critical(self, message):
-        self.log(Level.CRITICAL, message)
+    def critical(self, message, **fields):
+        self.log(Level.CRITICAL, message, **fields)
 
     # --- metadata
     def set_display_name(self, name):

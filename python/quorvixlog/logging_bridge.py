@@ -4,6 +4,7 @@ Names: the Python logger "app.net" is the tree's "/app/net"; Python's root
 logger is the tree's root. Levels map by ranges, so that levels of a program
 between the standard ones land on the nearest lower level of the tree.
 """
+import json
 import logging
 import threading
 
@@ -39,12 +40,19 @@ def python_name(tree_name_):
     return tree_name_.strip("/").replace("/", ".")
 
 
+# The attributes every LogRecord has; the others came with extra and become
+# the record's fields. "message" and "asctime" are set by formatting.
+_STANDARD_ATTRIBUTES = frozenset(vars(logging.LogRecord("", 0, "", 0, "", (), None))) | {"message", "asctime"}
+
+
 class QuorvixLogHandler(logging.Handler):
     """Sends Python records into the tree: the record's logger name picks the
     tree's logger, its level maps to the tree's, and the formatted message (the
     handler's formatter, "%(message)s" plus any traceback by default) is the
-    text. The tree then writes it to that logger's outputs in its own line
-    format, so Python and C parts of a program share the files.
+    text. The record's pathname, lineno and funcName are its source, and the
+    attributes that extra added (those not of every LogRecord) its fields.
+    The tree then writes it to that logger's outputs in its format, so
+    Python and C parts of a program share the files.
 
     Records that the tree itself handed to Python (forward_to_logging) are not
     sent back: that would loop, and the tree's locks are held meanwhile."""
@@ -85,7 +93,10 @@ class QuorvixLogHandler(logging.Handler):
             logger = self._logger_for(record.name)
             # A closed handler still attached to a Python logger takes no new handles.
             if logger is not None:
-                logger.log(level_from_python(record.levelno), self.format(record))
+                fields = {key: value for key, value in record.__dict__.items()
+                          if key not in _STANDARD_ATTRIBUTES and not key.startswith("qx_")}
+                logger.log(level_from_python(record.levelno), self.format(record),
+                           source=(record.pathname, record.lineno, record.funcName), **fields)
         except Exception:
             self.handleError(record)
 
@@ -97,6 +108,17 @@ class QuorvixLogHandler(logging.Handler):
         super().close()
 
 
+def _json_line(line):
+    """The object of a json format line, or None for a line of another format."""
+    if not line.startswith("{"):
+        return None
+    try:
+        parsed = json.loads(line)
+    except ValueError:
+        return None
+    return parsed if isinstance(parsed, dict) else None
+
+
 def forward_to_logging(logger, target=None, recursive=False):
     """Sets a message callback on the tree's logger that hands its records
     (and those of the descendants that inherit the setting) to Python's
@@ -104,6 +126,10 @@ def forward_to_logging(logger, target=None, recursive=False):
     logger named after the record's tree logger ("/app/net" to "app.net").
     The LogRecord carries the tree's time, the text as logged as its
     message, and as extras qx_level, qx_thread_id and qx_formatted_message.
+    When the logger's format is json, the record's fields come back as
+    extras as well, and its source as pathname, lineno and funcName (the
+    callback's record has no fields of its own: they are read from its json
+    line). Fields named like LogRecord attributes are left out.
     Python handlers run on the logging thread while the tree's output locks
     are held: they must not wait for threads that log into the same loggers."""
     targets = {}
@@ -117,10 +143,18 @@ def forward_to_logging(logger, target=None, recursive=False):
         levelno = level_to_python(record.level)
         if not python_logger.isEnabledFor(levelno):
             return
+        extra = {"qx_level": record.level, "qx_thread_id": record.thread_id,
+                 "qx_formatted_message": record.formatted_message}
+        pathname, lineno, function = record.logger_name or "/", 0, None
+        parsed = _json_line(record.formatted_message)
+        if parsed is not None:
+            for key, value in parsed.get("fields", {}).items():
+                if key not in _STANDARD_ATTRIBUTES and key not in extra:
+                    extra[key] = value
+            if "file" in parsed:
+                pathname, lineno, function = parsed["file"], parsed.get("line", 0), parsed.get("function")
         log_record = python_logger.makeRecord(
-            python_logger.name, levelno, record.logger_name or "/", 0, record.message, None, None,
-            extra={"qx_level": record.level, "qx_thread_id": record.thread_id,
-                   "qx_formatted_message": record.formatted_message})
+            python_logger.name, levelno, pathname, lineno, record.message, None, None, func=function, extra=extra)
         log_record.created = record.timestamp
         log_record.msecs = (record.time // 10_000) % 1000
         python_logger.handle(log_record)

@@ -1,4 +1,6 @@
 """Python's logging into the tree and the tree's records into Python's logging."""
+import inspect
+import json
 import logging
 import threading
 
@@ -197,3 +199,48 @@ def test_both_bridges_from_several_threads(session, name, tmp_path, python_logge
     # Python's records reach the list twice: directly and back from the tree.
     assert sorted(r.getMessage() for r in seen.records) == sorted(
         expected + [m for m in expected if m.startswith("python")])
+
+
+def _json_records(path):
+    return [json.loads(line) for line in path.read_text(encoding="utf-8").splitlines()]
+
+
+def test_extra_and_the_source_reach_the_json_lines(session, tmp_path, python_logger):
+    path = tmp_path / "svc.jsonl"
+    handler = QuorvixLogHandler()
+    with quorvixlog.get_logger("/svc") as svc:
+        svc.set_format("json")
+        assert svc.format() == "json"
+        svc.set_file(path)
+        py = python_logger("svc", logging.DEBUG, handler)
+        line = inspect.currentframe().f_lineno + 1
+        py.info("job %s done", 7, extra={"job": 7, "user": "ann", "ratio": 0.5})
+        py.warning("no extra")
+        svc.info("from the package", job=8, user="bob")
+        handler.close()
+    records = [r for r in _json_records(path) if r["level"] != "meta"]
+    assert [(r["level"], r["logger"], r["message"]) for r in records] == [
+        ("info", "/svc", "job 7 done"), ("warning", "/svc", "no extra"), ("info", "/svc", "from the package")]
+    first, second, third = records
+    assert first["fields"] == {"job": "7", "user": "ann", "ratio": "0.5"}
+    assert (first["file"], first["line"], first["function"]) == (
+        __file__, line, "test_extra_and_the_source_reach_the_json_lines")
+    assert "fields" not in second and second["line"] == line + 1
+    assert third["fields"] == {"job": "8", "user": "bob"}
+    assert "file" not in third
+
+
+def test_forwarded_records_bring_their_fields_back_as_extra(session, name, python_logger):
+    listed = ListHandler()
+    target = python_logger("forwarded.fields", logging.DEBUG, listed)
+    with quorvixlog.get_logger(name) as tree:
+        tree.set_format("json")
+        forward_to_logging(tree, target)
+        tree.log(Level.WARNING, "with fields", source=("src/a.c", 12, "run"), job="7", levelname="kept out")
+        tree.info("plain")
+        tree.set_message_callback(None)
+    with_fields, plain = listed.records
+    assert (with_fields.getMessage(), with_fields.job) == ("with fields", "7")
+    assert (with_fields.pathname, with_fields.lineno, with_fields.funcName) == ("src/a.c", 12, "run")
+    assert with_fields.levelname == "WARNING"
+    assert not hasattr(plain, "job")

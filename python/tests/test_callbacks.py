@@ -40,6 +40,19 @@ def test_a_record_carries_what_was_logged_and_the_file_line(session, name, tmp_p
     assert record.formatted_message == path.read_bytes().decode("utf-8")
 
 
+def test_a_message_with_a_nul_arrives_whole(session, name, tmp_path):
+    path = tmp_path / "nul.log"
+    records = []
+    with quorvixlog.get_logger(name) as logger:
+        logger.set_file(path)
+        logger.set_message_callback(Collector(records))
+        logger.info("before\0after")
+    (record,) = records
+    assert record.message == "before\0after"
+    assert record.formatted_message.endswith("before\0after\r\n")
+    assert record.formatted_message == path.read_bytes().decode("utf-8")
+
+
 def test_records_from_several_threads_all_arrive_in_order(session, name, tmp_path):
     threads, per_thread = 4, 200
     records = []

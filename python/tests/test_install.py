@@ -40,8 +40,9 @@ print(native.library()._name)
 
 
 def test_the_lnav_format_is_installed(prefix):
-    installed = prefix / "share/lnav/quorvixlog.json"
-    assert installed.read_bytes() == (PACKAGE_ROOT.parent / "share/lnav/quorvixlog.json").read_bytes()
+    for name in ("quorvixlog.json", "quorvixlog_json.json"):
+        installed = prefix / "share/lnav" / name
+        assert installed.read_bytes() == (PACKAGE_ROOT.parent / "share/lnav" / name).read_bytes()
 
 
 def test_the_readme_example_writes_both_sides_into_one_file(tmp_path):

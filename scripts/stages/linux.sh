@@ -7,6 +7,10 @@ build=$root/build/linux-$kind
 . "$root/scripts/stages/require.sh"
 require "$kind" cmake cmake ctest
 require "$kind" python3 python3
+# The remote output tests start a journald for a namespace of their own (as
+# root) and rsyslogd collectors.
+require "$kind" systemd /lib/systemd/systemd-journald journalctl
+require "$kind" rsyslog /usr/sbin/rsyslogd
 . "$root/scripts/jobs.sh"
 jobs=$(qx_jobs)
 

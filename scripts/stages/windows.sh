@@ -11,6 +11,8 @@ wine_dir=$build/wine
 require windows g++-mingw-w64-x86-64-posix x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-g++-posix
 require windows binutils-mingw-w64-x86-64 x86_64-w64-mingw32-objdump x86_64-w64-mingw32-windres
 require windows wine64 /usr/lib/wine/wine64 /usr/lib/wine/wineserver
+# The DLL under Wine sends to a real rsyslogd (tests/remote/windows/).
+require windows rsyslog /usr/sbin/rsyslogd
 # At most 4 jobs unless QX_JOBS says otherwise: every MinGW compile of the
 # header-only spdlog and GoogleTest takes much memory.
 . "$root/scripts/jobs.sh"

@@ -21,6 +21,23 @@ struct UserData {
   UserData& operator=(const UserData&) = delete;
 };
 
+// The innermost record a client function is being called with on this
+// thread (a callback may log to another logger with its own callback).
+thread_local const LogEntry* entryInClientCallback = nullptr;
+
+class EntryInClientCallback {
+ public:
+  explicit EntryInClientCallback(const LogEntry& entry) noexcept : outer_(entryInClientCallback) {
+    entryInClientCallback = &entry;
+  }
+  ~EntryInClientCallback() { entryInClientCallback = outer_; }
+  EntryInClientCallback(const EntryInClientCallback&) = delete;
+  EntryInClientCallback& operator=(const EntryInClientCallback&) = delete;
+
+ private:
+  const LogEntry* outer_;
+};
+
 // Copies share the UserData; callback sinks and message callbacks use this
 // same adapter.
 class ClientCallbackAdapter {
@@ -29,6 +46,7 @@ class ClientCallbackAdapter {
       : function_(function), userData_(std::move(userData)) {}
 
   void operator()(const LogEntry& entry) const {
+    const EntryInClientCallback delivering(entry);
     function_(userData_->data, entry.loggerName.c_str(), entry.level, entry.time, entry.threadId, entry.message.c_str(),
               entry.formattedMessage.c_str());
   }
@@ -50,6 +68,8 @@ std::shared_ptr<UserData> holdUserData(void* userData, QX_LOG_FreeUserDataFuncti
 }
 
 }  // namespace
+
+const LogEntry* recordInClientCallback() noexcept { return entryInClientCallback; }
 
 std::function<void(const LogEntry&)> makeClientCallback(QX_LOG_MessageCallback callback, void* userData,
                                                         QX_LOG_FreeUserDataFunction freeUserData) {

@@ -28,4 +28,8 @@ std::function<void(const LogEntry&)> makeClientCallback(QX_LOG_MessageCallback c
 std::shared_ptr<CallbackSink> makeClientCallbackSink(QX_LOG_MessageCallback callback, void* userData,
                                                      QX_LOG_FreeUserDataFunction freeUserData);
 
+// The record a client callback is being called with on this thread, for
+// QX_LOG_GetCallbackRecordLengths; null outside every such call.
+const LogEntry* recordInClientCallback() noexcept;
+
 }  // namespace QuorvixLog

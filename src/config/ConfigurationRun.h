@@ -13,6 +13,9 @@
 #include "common/LogLevels.h"
 #include "common/Rotation.h"
 #include "outputs/callback/MessageCallback.h"
+#include "outputs/format/RecordFormat.h"
+#include "outputs/journal/JournalOutput.h"
+#include "outputs/syslog/SyslogTarget.h"
 
 namespace QuorvixLog {
 
@@ -29,15 +32,25 @@ struct LoggerOptions {
   // log-important-file, an extension to interface 2.8.1.
   std::optional<std::string> importantFilename;  // exactly as written
   std::optional<Rotation> importantRotation;
-  // log-console-color, our option.
+  // log-console-color, an extension to interface 2.8.1.
   std::optional<ConsoleColor> consoleColor;
+  // log-format, an extension to interface 2.8.1.
+  std::optional<RecordFormat> format;
+  // log-journald and log-syslog, extensions to interface 2.8.1; an empty target inside is "off".
+  std::optional<std::optional<JournalTarget>> journalOutput;
+  std::optional<std::optional<SyslogTarget>> syslogOutput;
 };
 
 struct ConfigurationRun {
   std::map<std::string, LoggerOptions> records;  // keyed by absolute logger path
   bool enforceInit = false;
   bool autoConfigFile = true;
+  // log-crash-handler, our option: absent leaves the handler as it is.
+  std::optional<bool> crashHandler;
   std::string currentName = "/";
+  // The last log-name value as written: the journal's and syslog's
+  // identifier for the outputs the run names after it (else the program's).
+  std::string logName;
   std::vector<std::filesystem::path> filesRead;  // absolute, in reading order
   ParseListener* listener = nullptr;             // only the checker sets one
 };

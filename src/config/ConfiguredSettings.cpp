@@ -23,14 +23,31 @@ void mergeMissingFields(LoggerOptions& stored, const LoggerOptions& incoming) {
   takeIfMissing(stored.importantFilename, incoming.importantFilename);
   takeIfMissing(stored.importantRotation, incoming.importantRotation);
   takeIfMissing(stored.consoleColor, incoming.consoleColor);
+  takeIfMissing(stored.format, incoming.format);
+  takeIfMissing(stored.journalOutput, incoming.journalOutput);
+  takeIfMissing(stored.syslogOutput, incoming.syslogOutput);
 }
 
 // The fields applyFields sets, in its order.
-enum class SettingField { None, Level, ConsoleColor, ConsoleOutput, MessageCallback, OutputFile, ImportantFile };
+enum class SettingField {
+  None,
+  Format,
+  Level,
+  ConsoleColor,
+  ConsoleOutput,
+  MessageCallback,
+  OutputFile,
+  ImportantFile,
+  Journal,
+  Syslog
+};
 
 void forgetField(LoggerOptions& settings, SettingField field) {
   switch (field) {
     case SettingField::None:
+      break;
+    case SettingField::Format:
+      settings.format.reset();
       break;
     case SettingField::Level:
       settings.level.reset();
@@ -52,15 +69,26 @@ void forgetField(LoggerOptions& settings, SettingField field) {
       settings.importantFilename.reset();
       settings.importantRotation.reset();
       break;
+    case SettingField::Journal:
+      settings.journalOutput.reset();
+      break;
+    case SettingField::Syslog:
+      settings.syslogOutput.reset();
+      break;
   }
 }
 
 // Sets each field present in settings on the node through the non-recursive
-// setters, in the order level, console colour, console, message callback, output file,
-// important file, telling in reached which field it was setting when a
+// setters, in the order format (first, so that the files open in it), level,
+// console colour, console, message callback, output file, important file,
+// journal, syslog, telling in reached which field it was setting when a
 // setter threw.
 void applyFields(LoggerNode& node, const LoggerOptions& settings, SettingField& reached) {
   constexpr bool nonRecursive = false;
+  if (settings.format) {
+    reached = SettingField::Format;
+    node.setFormat(*settings.format, nonRecursive);
+  }
   if (settings.level) {
     reached = SettingField::Level;
     node.setLogLevel(*settings.level, nonRecursive);
@@ -85,6 +113,14 @@ void applyFields(LoggerNode& node, const LoggerOptions& settings, SettingField& 
   if (settings.importantFilename) {
     reached = SettingField::ImportantFile;
     node.setImportantFile(expandLogFileName(*settings.importantFilename), settings.importantRotation, nonRecursive);
+  }
+  if (settings.journalOutput) {
+    reached = SettingField::Journal;
+    node.setJournalOutput(*settings.journalOutput, nonRecursive);
+  }
+  if (settings.syslogOutput) {
+    reached = SettingField::Syslog;
+    node.setSyslogOutput(*settings.syslogOutput, nonRecursive);
   }
   reached = SettingField::None;
 }

@@ -25,6 +25,12 @@ constexpr const char* fileUsage =
 constexpr const char* importantFileUsage =
     " for log-important-file option. Usage: 'log-important-file [$loggerName] $filename "
     "[(rotate|rotate-on-open) [$size $count]]'";
+constexpr const char* formatUsage = " for log-format option. Usage: 'log-format [$loggerName] (text|text-lf|json)'";
+constexpr const char* journaldUsage =
+    " for log-journald option. Usage: 'log-journald [$loggerName] (on|off) [$namespace]'";
+constexpr const char* syslogUsage =
+    " for log-syslog option. Usage: 'log-syslog [$loggerName] (off|unix:$path|udp://$host:$port|tcp://$host:$port) "
+    "[$facility]'";
 constexpr const char* configFileUsage = " for log-config-file option. Usage: 'log-config-file $filename [optional]'";
 
 // Values (std::invalid_argument and std::out_of_range, code 1).

@@ -96,6 +96,105 @@ void parseConsoleColor(ConfigurationRun& run, std::string_view argumentText) {
   recordOf(run, logger).consoleColor = *color;
 }
 
+void parseFormat(ConfigurationRun& run, std::string_view argumentText) {
+  const auto arguments = splitArguments<2>(argumentText, ConfigErrorText::formatUsage);
+  const auto [logger, word] = loggerAndValue(arguments, run.currentName);
+  const auto format = recordFormatFromName(word);
+  if (!format) {
+    if (run.listener != nullptr) run.listener->unknownFormatWord(word);
+    failOnArgument(word, " for log-format option. Available formats: text, text-lf, json");
+  }
+  recordOf(run, logger).format = *format;
+}
+
+bool isBooleanWord(std::string_view word) {
+  try {
+    parseBoolean(word);
+    return !word.empty();
+  } catch (const std::invalid_argument&) {
+    return false;
+  }
+}
+
+// The identifier the outputs named in this run get: the log-name value, else
+// (empty) the program's name.
+std::string runIdentifier(const ConfigurationRun& run) {
+  std::string_view name = run.logName;
+  while (!name.empty() && name.front() == '/') name.remove_prefix(1);
+  return std::string(name);
+}
+
+// "log-journald [logger] (on|off) [namespace]": with two words, the second
+// tells the forms apart (a switch word: logger and switch).
+void parseJournald(ConfigurationRun& run, std::string_view argumentText) {
+  const auto arguments = splitArguments<3>(argumentText, ConfigErrorText::journaldUsage);
+  std::string_view logger = run.currentName;
+  std::string_view value;
+  std::string_view journalNamespace;
+  if (arguments.size() == 1) {
+    value = arguments[0];
+  } else if (arguments.size() == 2 && isBooleanWord(arguments[1])) {
+    logger = arguments[0];
+    value = arguments[1];
+  } else if (arguments.size() == 2) {
+    value = arguments[0];
+    journalNamespace = arguments[1];
+  } else {
+    logger = arguments[0];
+    value = arguments[1];
+    journalNamespace = arguments[2];
+  }
+  bool enabled = false;
+  try {
+    enabled = parseBoolean(value);
+  } catch (const std::invalid_argument&) {
+    failOnArgument(value, ConfigErrorText::journaldUsage);
+  }
+  if (!enabled && !journalNamespace.empty())
+    failOptionArguments("A namespace goes only with 'on'", ConfigErrorText::journaldUsage);
+  const std::string refusal = journalNamespaceRefusal(std::string(journalNamespace));
+  if (!refusal.empty()) failOnArgument(journalNamespace, (" for log-journald option: " + refusal).c_str());
+  std::optional<JournalTarget> target;
+  if (enabled) target = JournalTarget{std::string(journalNamespace), runIdentifier(run)};
+  recordOf(run, logger).journalOutput = std::move(target);
+}
+
+bool looksLikeSyslogTarget(std::string_view word) {
+  return word == "off" || word.substr(0, 5) == "unix:" || word.find("://") != std::string_view::npos;
+}
+
+// "log-syslog [logger] (off|TARGET) [facility]": with two words, the first
+// tells the forms apart (a target: target and facility).
+void parseSyslog(ConfigurationRun& run, std::string_view argumentText) {
+  const auto arguments = splitArguments<3>(argumentText, ConfigErrorText::syslogUsage);
+  std::string_view logger = run.currentName;
+  std::string_view value;
+  std::string_view facility;
+  if (arguments.size() == 1) {
+    value = arguments[0];
+  } else if (arguments.size() == 2 && looksLikeSyslogTarget(arguments[0])) {
+    value = arguments[0];
+    facility = arguments[1];
+  } else if (arguments.size() == 2) {
+    logger = arguments[0];
+    value = arguments[1];
+  } else {
+    logger = arguments[0];
+    value = arguments[1];
+    facility = arguments[2];
+  }
+  std::optional<SyslogTarget> target;
+  if (value == "off") {
+    if (!facility.empty()) failOptionArguments("A facility goes only with a target", ConfigErrorText::syslogUsage);
+  } else {
+    std::string refusal;
+    target = parseSyslogTarget(value, facility, refusal);
+    if (!target) throw InvalidConfigurationException("Invalid arguments for log-syslog option: " + refusal);
+    target->appName = runIdentifier(run);
+  }
+  recordOf(run, logger).syslogOutput = std::move(target);
+}
+
 bool isRotationKeyword(std::string_view word) { return word == "rotate" || word == "rotate-on-open"; }
 
 // log-file and log-important-file: the same forms, different fields.
@@ -213,12 +312,21 @@ void parseOption(ConfigurationRun& run, std::string_view name, std::string_view 
     parseFileOption(run, argumentText, outputFileKind);
   } else if (name == Option::ImportantFile) {
     parseFileOption(run, argumentText, importantFileKind);
+  } else if (name == Option::Format) {
+    parseFormat(run, argumentText);
+  } else if (name == Option::Journald) {
+    parseJournald(run, argumentText);
+  } else if (name == Option::Syslog) {
+    parseSyslog(run, argumentText);
   } else if (name == Option::ConfigFile) {
     parseConfigFile(run, argumentText);
   } else if (name == Option::Name) {
     run.currentName = std::string(argumentText);
+    run.logName = std::string(argumentText);
   } else if (name == Option::EnforceInit) {
     run.enforceInit = parseBoolean(argumentText);
+  } else if (name == Option::CrashHandler) {
+    run.crashHandler = parseBoolean(argumentText);
   } else if (name == Option::AutoConfigFile) {
     run.autoConfigFile = parseBoolean(argumentText);
   } else if (run.listener != nullptr) {

@@ -12,12 +12,14 @@
 // comment syntax.
 //
 // Extensions to interface 2.8.1: log-important-file (the forms of
-// log-file, for the important file), sizes with a binary unit (WholeNumber.h)
+// log-file, for the important file), log-format ("[logger] (text|text-lf|
+// json)"), log-crash-handler (a boolean, global), sizes with a binary unit
+// (WholeNumber.h)
 // and "{EXE_DIR}/" at the start of log file names (ExecutableDirectory.h).
 //
 // Errors: InvalidConfigurationException for malformed options,
-// std::invalid_argument "Invalid boolean literal" from log-enforce-init and
-// log-auto-config-file, std::out_of_range "stoul argument out of range" for
+// std::invalid_argument "Invalid boolean literal" from log-enforce-init,
+// log-auto-config-file and log-crash-handler, std::out_of_range "stoul argument out of range" for
 // oversized numbers, and the errors of readConfigFile for log-config-file.
 // The messages name neither file nor line (callers compare them); a
 // ParseListener on the run learns both.

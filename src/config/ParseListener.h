@@ -33,6 +33,9 @@ class ParseListener {
   // A level word that the level table does not know; the parse fails next.
   virtual void unknownLevelWord(std::string_view word) = 0;
 
+  // A format word that log-format does not know; the parse fails next.
+  virtual void unknownFormatWord(std::string_view word) = 0;
+
   // A log file option's file name and, when rotation values are written,
   // their texts (empty when the defaults apply).
   virtual void logFileNamed(std::string_view option, std::string_view path, std::string_view filename) = 0;

@@ -8,6 +8,7 @@
 
 #include <spdlog/common.h>
 
+#include "common/Exceptions.h"
 #include "files/Flusher.h"
 #include "files/OpenFiles.h"
 #include "files/RotationNames.h"
@@ -35,7 +36,8 @@ LogFile::LogFile(std::string displayName, std::filesystem::path path, std::optio
   const bool heldContent = size_ > 0;
   if (handle_.isOpen()) writeHeader();
   if (handle_.isOpen() && rotation_ && rotation_->rotateOnOpen && heldContent) rotate();
-  throwReported();
+  // A failed rotation on open waits for the first record, which it costs nothing.
+  if (reported_) throwReported();
   registerOpenFile(*this);
 }
 
@@ -289,6 +291,40 @@ void LogFile::writeOutIfFree() noexcept {
   committed_ = appended_;
 }
 
+void LogFile::writeOutAtCrash(std::string_view record, Clock::time_point deadline) noexcept {
+  bool locked = mutex_.try_lock();
+  while (!locked && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    locked = mutex_.try_lock();
+  }
+  bool buffersLocked = bufferMutex_.try_lock();
+  while (!buffersLocked && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    buffersLocked = bufferMutex_.try_lock();
+  }
+  if (handle_.isOpen()) {
+    if (lineTorn_ && handle_.write("\r\n", 2).error == 0) lineTorn_ = false;
+    // The queue changes only under the buffers' lock: without it, only the
+    // filling buffer is read, up to its last whole line.
+    if (buffersLocked)
+      for (const Buffer& buffer : full_) handle_.write(buffer.bytes.data(), buffer.bytes.size());
+    std::size_t whole = current_.bytes.size();
+    if (!buffersLocked) {
+      const std::size_t lastEnd = std::string_view(current_.bytes.data(), whole).rfind('\n');
+      whole = lastEnd == std::string_view::npos ? 0 : lastEnd + 1;
+    }
+    if (whole > 0) handle_.write(current_.bytes.data(), whole);
+    if (!record.empty()) handle_.write(record.data(), record.size());
+    if (locked && buffersLocked) {
+      for (Buffer& buffer : full_) buffer.bytes.clear();
+      current_.bytes.clear();
+      size_ += record.size();
+    }
+  }
+  if (buffersLocked) bufferMutex_.unlock();
+  if (locked) mutex_.unlock();
+}
+
 // Called with the lock held (or before the file is shared). A reopen makes
 // the folders again and writes the header at the top of the new file.
 void LogFile::openFile(bool withHeader) {
@@ -300,6 +336,10 @@ void LogFile::openFile(bool withHeader) {
     // The open below fails as well and says why.
   }
   const int error = handle_.open(path_);
+  if (error == Platform::notALogFile) {
+    report("Failed opening file " + displayName_ + " for writing: it is neither a regular file nor a character device");
+    return;
+  }
   if (error != 0) {
     report(withErrno("Failed opening file " + displayName_ + " for writing", error));
     return;
@@ -334,7 +374,7 @@ bool LogFile::fileStillNamed() {
   if (now - lastIdentityCheck_ < identityCheckInterval) return true;
   lastIdentityCheck_ = now;
   Platform::FileIdentity current;
-  return Platform::identityOfPath(path_, current) && current == identity_;
+  return !handle_.deletePending() && Platform::identityOfPath(path_, current) && current == identity_;
 }
 
 // Open on the file the name refers to now, opening it again if need be. A
@@ -400,20 +440,26 @@ void LogFile::rotate() {
   openFile(true);
 }
 
-// Renamed from the oldest down, the current file last, so that a failure
-// anywhere leaves the current file in place and open.
+// The backups are name.1.ext upwards to the first one missing: only those
+// move, so a rotation costs a look-up per existing backup, not one per
+// allowed backup. Renamed from the oldest down, the current file last, so
+// that a failure anywhere leaves the current file in place and open.
 bool LogFile::renameBackups() {
-  for (std::uint64_t index = rotation_->maxFiles; index > 0; --index) {
+  std::uint64_t existing = 0;
+  std::error_code code;
+  while (existing < rotation_->maxFiles && std::filesystem::exists(rotationName(path_, existing + 1), code)) ++existing;
+  // The oldest allowed backup is removed, not moved on.
+  const std::uint64_t moved = std::min(existing, rotation_->maxFiles - 1);
+  for (std::uint64_t index = moved + 1; index > 0; --index) {
     const auto source = rotationName(path_, index - 1);
-    std::error_code code;
-    if (!std::filesystem::exists(source, code)) continue;
+    if (index == 1 && !std::filesystem::exists(source, code)) continue;
     const auto target = rotationName(path_, index);
-    std::filesystem::remove(target, code);
+    if (index == moved + 1) std::filesystem::remove(target, code);
     std::filesystem::rename(source, target, code);
     if (code) {
-      report(withCode("rotating_file_sink: failed renaming " + rotationName(displayName_, index - 1) + " to " +
-                          rotationName(displayName_, index),
-                      code));
+      reportRotation(withCode("rotating_file_sink: failed renaming " + rotationName(displayName_, index - 1) + " to " +
+                                  rotationName(displayName_, index),
+                              code));
       return false;
     }
   }
@@ -429,7 +475,7 @@ bool LogFile::beginAfresh() {
   std::error_code code;
   std::filesystem::remove(path_, code);
   if (!code) return true;
-  report(withCode("rotating_file_sink: failed removing " + displayName_, code));
+  reportRotation(withCode("rotating_file_sink: failed removing " + displayName_, code));
   openFile(false);
   return false;
 }
@@ -439,15 +485,26 @@ void LogFile::report(std::string text) {
   hasReport_.store(true, std::memory_order_release);
 }
 
+void LogFile::reportRotation(std::string text) {
+  if (!rotationReported_) rotationReported_ = std::move(text);
+  hasReport_.store(true, std::memory_order_release);
+}
+
+// A lost line outweighs a failed rotation, which waits for the next call.
 void LogFile::throwReported() {
-  if (!reported_) {
-    hasReport_.store(false, std::memory_order_release);
-    return;
+  if (reported_) {
+    std::string text = std::move(*reported_);
+    reported_.reset();
+    hasReport_.store(rotationReported_.has_value(), std::memory_order_release);
+    throw spdlog::spdlog_ex(text);
   }
-  std::string text = std::move(*reported_);
-  reported_.reset();
+  if (rotationReported_) {
+    std::string text = std::move(*rotationReported_);
+    rotationReported_.reset();
+    hasReport_.store(false, std::memory_order_release);
+    throw RecordKeptException(text);
+  }
   hasReport_.store(false, std::memory_order_release);
-  throw spdlog::spdlog_ex(text);
 }
 
 }  // namespace QuorvixLog::Files

@@ -26,8 +26,11 @@ using HeaderSource = std::string (*)();
 // out of the middle of an operation: the operation completes as far as it
 // can, and the first failure is thrown at its end as spdlog's exception with
 // spdlog's text ("Failed opening file ... for writing", "Failed writing to
-// file ", "Failed flush to file ", "rotating_file_sink: failed renaming ...").
-// Failures of the process-wide flusher are thrown by the next call.
+// file ", "Failed flush to file "). A rotation that failed while the lines
+// were written ("rotating_file_sink: failed renaming ...") is thrown as
+// RecordKeptException (common/Exceptions.h), by the next call when a lost
+// line was thrown first. Failures of the process-wide flusher are thrown by
+// the next call.
 //
 // Lock order: mutex_ (the file's: the handle, rotation, what is written), then
 // bufferMutex_ (the buffers). A record takes only bufferMutex_ unless it has
@@ -82,6 +85,13 @@ class LogFile {
   void writeOutIfFree() noexcept;
   // The flusher's call when woken: writes the full buffers only.
   void writeFullBuffersInBackground() noexcept;
+  // At a fatal event, from a signal handler: waits for the file's lock until
+  // the deadline, writes out what is buffered, full buffers first (without
+  // the buffers' lock only up to the last whole line of the one being
+  // filled, since another thread may be appending), then the record.
+  // Allocates nothing, opens nothing, reports nothing. A buffer the lock's
+  // holder is writing at that moment is its to finish.
+  void writeOutAtCrash(std::string_view record, std::chrono::steady_clock::time_point deadline) noexcept;
 
   const std::string& displayName() const noexcept { return displayName_; }
   // Buffers held now, at most maxBuffers.
@@ -106,7 +116,6 @@ class LogFile {
   void writeHeader();
   bool fileStillNamed();
   bool fileReady();
-  void writeOut(const char* failureText);
   bool writeToFile(const char* data, std::size_t size, const char* failureText);
   bool closeTornLine(const char* failureText);
   void drop(std::size_t bytes);
@@ -115,6 +124,7 @@ class LogFile {
   bool renameBackups();
   bool beginAfresh();
   void report(std::string text);
+  void reportRotation(std::string text);
   void throwReported();
 
   const std::string displayName_;
@@ -156,6 +166,7 @@ class LogFile {
   HeaderSource header_ = nullptr;
   int headerUsers_ = 0;
   std::optional<std::string> reported_;
+  std::optional<std::string> rotationReported_;
 };
 
 }  // namespace QuorvixLog::Files

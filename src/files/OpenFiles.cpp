@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "files/Flusher.h"
@@ -111,6 +114,18 @@ void writeOutWithoutWaiting() noexcept {
   std::unique_lock<std::mutex> lock(state->listMutex, std::try_to_lock);
   if (!lock.owns_lock()) return;
   for (LogFile* file : state->files) file->writeOutIfFree();
+}
+
+void writeOutAtCrash(std::string_view record, std::chrono::steady_clock::time_point deadline) noexcept {
+  OpenFilesState* state = currentOpenFilesState.load(std::memory_order_acquire);
+  if (state == nullptr) return;
+  bool locked = state->listMutex.try_lock();
+  while (!locked && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    locked = state->listMutex.try_lock();
+  }
+  for (LogFile* file : state->files) file->writeOutAtCrash(record, deadline);
+  if (locked) state->listMutex.unlock();
 }
 
 bool releaseOpenFilesState() noexcept {

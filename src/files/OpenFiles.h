@@ -15,7 +15,9 @@
 // whose thread it has not (Flusher.h).
 #pragma once
 
+#include <chrono>
 #include <mutex>
+#include <string_view>
 
 namespace QuorvixLog::Files {
 
@@ -37,6 +39,10 @@ void writeFullBuffersOfEveryFile() noexcept;
 // Windows, at the end of the process with the other threads killed: writes
 // out every file whose lock is free (the flusher's included), waits for none.
 void writeOutWithoutWaiting() noexcept;
+// At a fatal event, from a signal handler: every file's buffered lines, then
+// the record, in every file (LogFile::writeOutAtCrash). The registry's lock
+// and each file's are waited for until the deadline, then passed by.
+void writeOutAtCrash(std::string_view record, std::chrono::steady_clock::time_point deadline) noexcept;
 // At unload, after every file is gone: deletes the registry's state and
 // returns true. While a file or a sink lock is still registered it keeps the
 // state and returns false. A file made later would find a fresh state.

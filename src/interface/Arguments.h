@@ -22,6 +22,18 @@ T& required(T* pointer, const char* argumentName) {
   return *pointer;
 }
 
+[[noreturn]] void throwUnregisteredHandle(const char* argumentName, const char* kind);
+
+// A handle that must be a live record of registry: a null, released or bogus
+// pointer is refused before anything binds or reads it (kind names the
+// handle's type in the message: "logger", "sink").
+template <class Handle, class Registry>
+Handle& registeredHandle(const Registry& registry, Handle* pointer, const char* argumentName, const char* kind) {
+  if (pointer == nullptr) throwNullArgument(argumentName);
+  if (!registry.isRegistered(pointer)) throwUnregisteredHandle(argumentName, kind);
+  return *pointer;
+}
+
 // A (pointer, length) text; null with length 0 is the empty text.
 inline std::string_view textArgument(const char* text, std::size_t length, const char* argumentName) {
   if (text == nullptr) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "tree/LoggerNode.h"
@@ -22,7 +23,8 @@ struct QX_LOG_Sink {
 namespace QuorvixLog {
 
 // One record per object, keyed by the object's address. Guarded by
-// libraryMutex, like the rest of LibraryState.
+// libraryMutex, like the rest of LibraryState; objectOf alone may be called
+// without it (its own lock, taken last, covers the set of live handles).
 template <class Handle, class Object>
 class HandleRegistry {
  public:
@@ -38,11 +40,12 @@ class HandleRegistry {
     auto record = std::make_unique<Handle>(Handle{1, std::move(object)});
     Handle* handle = record.get();
     const Object* key = handleObject(*handle);
-    handles_.insert(handle);
+    records_.emplace(key, std::move(record));
     try {
-      records_.emplace(key, std::move(record));
+      std::lock_guard<std::mutex> lock(handlesMutex_);
+      handles_.insert(handle);
     } catch (...) {
-      handles_.erase(handle);
+      records_.erase(key);
       throw;
     }
     return handle;
@@ -56,7 +59,10 @@ class HandleRegistry {
     if (found == records_.end()) return false;
     if (--found->second->refcount > 0) return true;
     std::unique_ptr<Handle> record = std::move(found->second);
-    handles_.erase(record.get());
+    {
+      std::lock_guard<std::mutex> lock(handlesMutex_);
+      handles_.erase(record.get());
+    }
     records_.erase(found);
     record.reset();  // may destroy the object; the registry is consistent by then
     return true;
@@ -65,9 +71,21 @@ class HandleRegistry {
   // Whether handle is a live record of this registry; never dereferences it.
   bool isRegistered(const Handle* handle) const { return handles_.count(handle) != 0; }
 
+  // The object of a live handle, empty for any other pointer (never
+  // dereferenced then). Needs no libraryMutex: for the exports that take no
+  // library lock. The copy keeps the object alive after a concurrent release.
+  std::shared_ptr<Object> objectOf(const Handle* handle) const {
+    std::lock_guard<std::mutex> lock(handlesMutex_);
+    if (handles_.count(handle) == 0) return nullptr;
+    return handleObjectPtr(*handle);
+  }
+
   bool empty() const noexcept { return records_.empty(); }
   void clear() noexcept {
-    handles_.clear();
+    {
+      std::lock_guard<std::mutex> lock(handlesMutex_);
+      handles_.clear();
+    }
     auto records = std::move(records_);
     records_.clear();
   }
@@ -81,8 +99,12 @@ class HandleRegistry {
  private:
   static const Object* handleObject(const QX_LOG_Logger& h) { return h.logger.get(); }
   static const Object* handleObject(const QX_LOG_Sink& h) { return h.sink.get(); }
+  static std::shared_ptr<Object> handleObjectPtr(const QX_LOG_Logger& h) { return h.logger; }
+  static std::shared_ptr<Object> handleObjectPtr(const QX_LOG_Sink& h) { return h.sink; }
 
   std::map<const Object*, std::unique_ptr<Handle>> records_;
+  // The live handles; changed with both locks held.
+  mutable std::mutex handlesMutex_;
   std::set<const Handle*> handles_;
 };
 

@@ -7,9 +7,11 @@
 #include "config/ConfigFileReader.h"
 #include "config/ConfiguredSettings.h"
 #include "config/OptionParser.h"
+#include "crash/CrashHandler.h"
 #include "files/Flusher.h"
 #include "interface/ErrorBoundary.h"
 #include "interface/LibraryState.h"
+#include "outputs/remote/Senders.h"
 #include "tree/LoggerNode.h"
 
 namespace QuorvixLog {
@@ -48,6 +50,7 @@ int initializeLibrary(LibraryState& state, std::string_view options) {
   parseOptions(run, options);
   if (run.autoConfigFile) readConfigFile(run, automaticConfigFileName, true);
   applyRun(run);
+  if (run.crashHandler) Crash::setCrashHandler(*run.crashHandler);
   state.initEnforced = run.enforceInit;
   ++state.initCount;
   return QX_LOG_RESULT_OK;
@@ -60,22 +63,24 @@ int deinitializeLibrary(LibraryState& state) {
   }
   if (--state.initCount > 0) return QX_LOG_RESULT_OK;
   if (state.loggerHandles.empty()) {
-    // Its thread must not outlive the last user (a DLL may be freed next).
+    // Their threads must not outlive the last user (a DLL may be freed next).
     Files::stopFlusher();
+    Crash::removeCrashHandler();
+    Remote::stopEverySender();
     return QX_LOG_RESULT_OK;
   }
   // Still initialised, whatever happens while the report is written.
   state.initCount = 1;
-  getRootLogger()->logMessage(
-      Level::Warning,
-      fmt::format("There were still loggers active when calling QX_LOG_Deinit(). Please use "
-                  "QX_LOG_Logger_Free() to release logger handles. Still active:\n{}",
-                  activeLoggerLines(state)));
+  getRootLogger()->logMessage(Level::Warning,
+                              fmt::format("There were still loggers active when calling QX_LOG_Deinit(). Please use "
+                                          "QX_LOG_Logger_Free() to release logger handles. Still active:\n{}",
+                                          activeLoggerLines(state)));
   return QX_LOG_RESULT_LOGGERS_STILL_ACTIVE;
 }
 
 int configureLibrary(LibraryState& state, const ConfigurationRun& run) {
   applyRun(run);
+  if (run.crashHandler) Crash::setCrashHandler(*run.crashHandler);
   state.initEnforced = run.enforceInit;
   return QX_LOG_RESULT_OK;
 }

@@ -18,6 +18,10 @@ int checkInitialized(LibraryState& state);
 // A failure leaves the count and the enforcement flag as they were.
 int initializeLibrary(LibraryState& state, std::string_view options);
 
+// With log-crash-handler in the options, initialisation and configuration
+// turn the crash handler on or off (crash/CrashHandler.h); without it they
+// leave it as it is. The last successful deinitialisation removes it.
+
 // Counts one initialisation down. The last one is refused with code 7 while
 // logger handles are held, listing them in a warning on the root logger.
 int deinitializeLibrary(LibraryState& state);

@@ -10,8 +10,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "metadata/MetadataRecord.h"
 #include "common/Lasting.h"
+#include "metadata/MetadataRecord.h"
+#include "outputs/format/RecordFormat.h"
 
 namespace QuorvixLog {
 
@@ -28,10 +29,13 @@ class MetadataStore {
   // Forgets the name of threadId, if any; logs nothing.
   void removeThreadName(std::uint64_t threadId);
 
+  // The stored name of threadId, copied into name; false when it has none.
+  bool threadName(std::uint64_t threadId, std::string& name) const;
+
   // Every stored record of a living logger, in store order, as a complete meta
-  // line in the library's format, stamped with the current time and thread and
+  // record in the given format, stamped with the current time and thread and
   // named with the logger's own (short) name. Empty for an empty store.
-  std::string headerText() const;
+  std::string headerText(RecordFormat format = RecordFormat::Text) const;
 
   // Records held, dead loggers' not yet dropped included (for tests).
   std::size_t recordCount() const;
@@ -46,6 +50,8 @@ class MetadataStore {
   using Records = std::list<MetadataRecord>;
   // Drops the records of dead loggers; mutex_ held.
   void dropDeadRecords();
+  // Hands the thread names to the formatters (ThreadNames.h); mutex_ held.
+  void publishThreadNamesLocked() const;
 
   // Always the last lock taken: nothing is logged while it is held.
   mutable std::mutex mutex_;

@@ -86,6 +86,11 @@ struct WriteResult {
   int error = 0;
 };
 
+// What LogFileHandle::open returns for a name that refers to neither a
+// regular file nor a character device (a FIFO, a socket): never an errno
+// value.
+constexpr int notALogFile = -1;
+
 // An open log file: appended to by whole buffers, never inherited by child
 // processes, and open to others for reading, renaming and deleting.
 class LogFileHandle {
@@ -98,20 +103,29 @@ class LogFileHandle {
   LogFileHandle& operator=(const LogFileHandle&) = delete;
 
   // Opens the file for appending, creating it (not its directories). Returns
-  // 0 or an errno value; on failure the handle stays closed.
+  // 0, notALogFile or an errno value; on failure the handle stays closed.
+  // Never waits: what is not a regular file or a character device (such as
+  // /dev/null, or a terminal) is refused, so that a FIFO put in a log file's
+  // place stops nothing.
   int open(const std::filesystem::path& path);
   bool isOpen() const noexcept;
   void close() noexcept;
 
   // Every write lands at the end of the file as one piece, whatever other
   // handles or processes append meanwhile. Interrupted calls are repeated and
-  // short writes continued, so only an error leaves bytes unwritten.
+  // short writes continued, so only an error leaves bytes unwritten. A
+  // process file size limit (Linux RLIMIT_FSIZE) is an error like a full
+  // disk (EFBIG): the write stops at the limit and never raises SIGXFSZ.
   WriteResult write(const char* data, std::size_t size) noexcept;
 
   // The open file's current size and identity; 0 and a zero identity when the
   // query fails.
   std::uint64_t size() const noexcept;
   FileIdentity identity() const noexcept;
+  // Whether another process asked for the open file to be deleted while its
+  // name stays until the last handle closes (Windows); false elsewhere, where
+  // a deleted file loses its name at once.
+  bool deletePending() const noexcept;
 
  private:
   // The file descriptor, or the HANDLE's value; -1 (INVALID_HANDLE_VALUE on

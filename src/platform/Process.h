@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace QuorvixLog::Platform {
 
@@ -49,6 +51,12 @@ void registerForkHandlers(void (*prepare)(), void (*parent)(), void (*child)()) 
 // Empty when the system cannot tell. On Windows read through the wide API,
 // long paths included.
 std::filesystem::path executablePath();
+
+// The arguments a program was started with, after its own name, as UTF-8
+// (the narrow encoding pathFromNarrow reads first): on Windows read from the
+// wide command line, so that names outside the ANSI code page survive; on
+// Linux main's arguments as they are.
+std::vector<std::string> programArguments(int argc, char** argv);
 
 // After a violated invariant: breaks into an attached debugger; without one
 // the process ends (SIGTRAP on Linux, a breakpoint exception on Windows).

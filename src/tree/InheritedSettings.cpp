@@ -19,6 +19,8 @@
 #include "outputs/callback/CallbackSink.h"
 #include "outputs/console/ConsoleSinks.h"
 #include "outputs/file/FileOutput.h"
+#include "outputs/journal/JournalOutput.h"
+#include "outputs/syslog/SyslogOutput.h"
 #include "tree/LoggerNode.h"
 #include "tree/NodeSinks.h"
 #include "tree/TreeHooks.h"
@@ -45,7 +47,7 @@ struct SettingOps {
   static void swapConsoleSinks(LoggerNode& node, ConsoleOutput oldOutput, ConsoleColor oldColor, ConsoleOutput output,
                                ConsoleColor color) {
     for (const SinkPtr& sink : consoleSinks(oldOutput, oldColor)) node.sinks_.remove(sink);
-    for (const SinkPtr& sink : consoleSinks(output, color)) node.sinks_.addWithLineFormat(sink);
+    for (const SinkPtr& sink : consoleSinks(output, color)) node.sinks_.addWithRecordFormat(sink);
   }
 
   struct ConsoleSetting {
@@ -72,8 +74,20 @@ struct SettingOps {
     }
   };
 
-  // The three sink settings differ only in the fields they use.
-  template <std::atomic<bool> LoggerNode::*Own, SinkPtr LoggerNode::*Sink>
+  // The log format: what the node's records ask of the shared sinks, and the
+  // format of the files the node opens from now on.
+  struct FormatSetting {
+    using Value = RecordFormat;
+    static Value fallback() { return RecordFormat::Text; }
+    static std::atomic<bool>& own(LoggerNode& node) { return node.hasOwnFormat_; }
+    static Value effective(const LoggerNode& node) { return node.format_.load(); }
+    static void change(LoggerNode& node, Value, Value format) { node.format_.store(format); }
+  };
+
+  // The three sink settings differ only in the fields they use and in whether
+  // their sinks take the format of each record (a message callback) or have
+  // their own (the files).
+  template <std::atomic<bool> LoggerNode::*Own, SinkPtr LoggerNode::*Sink, bool PerRecordFormat>
   struct SinkSetting {
     using Value = SinkPtr;
     static Value fallback() { return nullptr; }
@@ -82,12 +96,21 @@ struct SettingOps {
     static void change(LoggerNode& node, const Value& old, const Value& sink) {
       std::atomic_store(&(node.*Sink), sink);
       if (old) node.sinks_.remove(old);
-      if (sink) node.sinks_.addWithLineFormat(sink);
+      if (!sink) return;
+      if (PerRecordFormat) {
+        node.sinks_.addWithRecordFormat(sink);
+      } else {
+        node.sinks_.add(sink);
+      }
     }
   };
-  using OutputFileSetting = SinkSetting<&LoggerNode::hasOwnOutputFile_, &LoggerNode::outputFileSink_>;
-  using ImportantFileSetting = SinkSetting<&LoggerNode::hasOwnImportantFile_, &LoggerNode::importantFileSink_>;
-  using MessageCallbackSetting = SinkSetting<&LoggerNode::hasOwnMessageCallback_, &LoggerNode::messageCallbackSink_>;
+  using OutputFileSetting = SinkSetting<&LoggerNode::hasOwnOutputFile_, &LoggerNode::outputFileSink_, false>;
+  using ImportantFileSetting = SinkSetting<&LoggerNode::hasOwnImportantFile_, &LoggerNode::importantFileSink_, false>;
+  using MessageCallbackSetting =
+      SinkSetting<&LoggerNode::hasOwnMessageCallback_, &LoggerNode::messageCallbackSink_, true>;
+  // The remote outputs format their records themselves (their protocols).
+  using JournalSetting = SinkSetting<&LoggerNode::hasOwnJournalOutput_, &LoggerNode::journalSink_, false>;
+  using SyslogSetting = SinkSetting<&LoggerNode::hasOwnSyslogOutput_, &LoggerNode::syslogSink_, false>;
 
   // Makes value the node's effective value and carries it to every living
   // descendant that inherits it. The node's lock is held. A recursive set or
@@ -172,8 +195,9 @@ struct SettingOps {
   // of output is its setting struct above and its entry here. The colour
   // comes before the console output, so that a new child joins the console
   // sinks of its colour at once.
-  using InheritedSettings = SettingList<LogLevelSetting, ConsoleColorSetting, ConsoleSetting, OutputFileSetting,
-                                        ImportantFileSetting, MessageCallbackSetting>;
+  using InheritedSettings =
+      SettingList<FormatSetting, LogLevelSetting, ConsoleColorSetting, ConsoleSetting, OutputFileSetting,
+                  ImportantFileSetting, MessageCallbackSetting, JournalSetting, SyslogSetting>;
 };
 
 void LoggerNode::initialiseFromParent() {
@@ -185,16 +209,33 @@ void LoggerNode::initialiseFromParent() {
 
 namespace {
 
-// Read at every open: tests install the hooks after the first file.
-std::string outputFileHeaderText() {
+// Read at every open: tests install the hooks after the first file. One
+// function a format, as the file writer takes a plain function.
+template <RecordFormat Format>
+std::string outputFileHeaderIn() {
   const auto header = treeHooks().outputFileHeader;
-  return header == nullptr ? std::string() : header();
+  return header == nullptr ? std::string() : header(Format);
 }
 
-// An empty file name is an own value of "no file".
-auto fileOrNone(FileRole role, std::string_view name, const std::optional<Rotation>& rotation) {
-  return [role, name, &rotation]() -> SinkPtr {
-    return name.empty() ? nullptr : fileOutput(role, name, rotation, outputFileHeaderText);
+HeaderSource outputFileHeaderSource(RecordFormat format) {
+  switch (format) {
+    case RecordFormat::TextLf:
+      return outputFileHeaderIn<RecordFormat::TextLf>;
+    case RecordFormat::Json:
+      return outputFileHeaderIn<RecordFormat::Json>;
+    case RecordFormat::Text:
+      break;
+  }
+  return outputFileHeaderIn<RecordFormat::Text>;
+}
+
+// An empty file name is an own value of "no file". The file opens in the
+// node's format; makeValue runs with the node's lock held.
+auto fileOrNone(LoggerNode& node, FileRole role, std::string_view name, const std::optional<Rotation>& rotation) {
+  return [&node, role, name, &rotation]() -> SinkPtr {
+    if (name.empty()) return nullptr;
+    const RecordFormat format = node.getFormat();
+    return fileOutput(role, name, rotation, outputFileHeaderSource(format), format);
   };
 }
 
@@ -223,13 +264,14 @@ void LoggerNode::clearConsoleColor(bool recursive) {
 }
 
 void LoggerNode::setOutputFile(std::string_view name, const std::optional<Rotation>& rotation, bool recursive) {
-  SettingOps::set<SettingOps::OutputFileSetting>(*this, recursive, fileOrNone(FileRole::OutputFile, name, rotation));
+  SettingOps::set<SettingOps::OutputFileSetting>(*this, recursive,
+                                                 fileOrNone(*this, FileRole::OutputFile, name, rotation));
 }
 void LoggerNode::clearOutputFile(bool recursive) { SettingOps::clear<SettingOps::OutputFileSetting>(*this, recursive); }
 
 void LoggerNode::setImportantFile(std::string_view name, const std::optional<Rotation>& rotation, bool recursive) {
   SettingOps::set<SettingOps::ImportantFileSetting>(*this, recursive,
-                                                    fileOrNone(FileRole::ImportantFile, name, rotation));
+                                                    fileOrNone(*this, FileRole::ImportantFile, name, rotation));
 }
 void LoggerNode::clearImportantFile(bool recursive) {
   SettingOps::clear<SettingOps::ImportantFileSetting>(*this, recursive);
@@ -245,5 +287,21 @@ void LoggerNode::setMessageCallback(MessageCallback callback, bool recursive) {
 void LoggerNode::clearMessageCallback(bool recursive) {
   SettingOps::clear<SettingOps::MessageCallbackSetting>(*this, recursive);
 }
+
+void LoggerNode::setFormat(RecordFormat format, bool recursive) {
+  SettingOps::set<SettingOps::FormatSetting>(*this, recursive, [format] { return format; });
+}
+void LoggerNode::clearFormat(bool recursive) { SettingOps::clear<SettingOps::FormatSetting>(*this, recursive); }
+void LoggerNode::setJournalOutput(const std::optional<JournalTarget>& target, bool recursive) {
+  SettingOps::set<SettingOps::JournalSetting>(
+      *this, recursive, [&target]() -> SinkPtr { return target ? journalOutput(*target) : nullptr; });
+}
+void LoggerNode::clearJournalOutput(bool recursive) { SettingOps::clear<SettingOps::JournalSetting>(*this, recursive); }
+
+void LoggerNode::setSyslogOutput(const std::optional<SyslogTarget>& target, bool recursive) {
+  SettingOps::set<SettingOps::SyslogSetting>(
+      *this, recursive, [&target]() -> SinkPtr { return target ? syslogOutput(*target) : nullptr; });
+}
+void LoggerNode::clearSyslogOutput(bool recursive) { SettingOps::clear<SettingOps::SyslogSetting>(*this, recursive); }
 
 }  // namespace QuorvixLog

@@ -17,7 +17,11 @@
 #include "common/LogLevels.h"
 #include "common/Rotation.h"
 #include "common/SinkPtr.h"
+#include "outputs/Record.h"
 #include "outputs/callback/MessageCallback.h"
+#include "outputs/format/RecordFormat.h"
+#include "outputs/journal/JournalOutput.h"
+#include "outputs/syslog/SyslogTarget.h"
 #include "tree/NodeSinks.h"
 
 namespace QuorvixLog {
@@ -68,6 +72,19 @@ class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
   void clearImportantFile(bool recursive);
   void setMessageCallback(MessageCallback callback, bool recursive);  // empty callback: own value "none"
   void clearMessageCallback(bool recursive);
+  // The format of the console, the message callback and files set from now
+  // on. A file keeps the format it was opened in: a file set before the
+  // format, or inherited from a logger of another format, writes in its own.
+  void setFormat(RecordFormat format, bool recursive);
+  void clearFormat(bool recursive);
+  RecordFormat getFormat() const noexcept;
+  // The outputs that leave the machine (extensions to interface 2.8.1); no
+  // target is an own value of "none". An output already in use for the same
+  // target is shared.
+  void setJournalOutput(const std::optional<JournalTarget>& target, bool recursive);
+  void clearJournalOutput(bool recursive);
+  void setSyslogOutput(const std::optional<SyslogTarget>& target, bool recursive);
+  void clearSyslogOutput(bool recursive);
 
   // --- added sinks, over the living subtree
   void addSink(const SinkPtr& sink);
@@ -84,6 +101,13 @@ class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
   // The same for a caller that has checked isMessageLevel(level) already (the
   // export, which answers other levels with a code of its own).
   std::exception_ptr logMessageOfKnownLevel(LogLevel level, std::string_view message);
+  // The same with a source (empty: none) and fields, all viewed, not copied.
+  struct RecordDetails {
+    spdlog::source_loc source;
+    const RecordField* fields = nullptr;
+    std::size_t fieldCount = 0;
+  };
+  std::exception_ptr logRecordOfKnownLevel(LogLevel level, std::string_view message, const RecordDetails& details);
   bool shouldLog(LogLevel level) const noexcept;
   LogLevel getLogLevel() const noexcept;
 
@@ -183,6 +207,9 @@ class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
   std::atomic<bool> hasOwnOutputFile_{false};
   std::atomic<bool> hasOwnImportantFile_{false};
   std::atomic<bool> hasOwnMessageCallback_{false};
+  std::atomic<bool> hasOwnFormat_{false};
+  std::atomic<bool> hasOwnJournalOutput_{false};
+  std::atomic<bool> hasOwnSyslogOutput_{false};
   // Set once the created notification went out: only such nodes raise the
   // removed notification (a node whose stored settings failed to apply was
   // never announced).
@@ -190,9 +217,12 @@ class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
   std::atomic<LogLevel> logLevel_{Level::Info};
   std::atomic<ConsoleOutput> consoleOutput_{ConsoleOutput::Off};
   std::atomic<ConsoleColor> consoleColor_{ConsoleColor::Auto};
+  std::atomic<RecordFormat> format_{RecordFormat::Text};
   SinkPtr outputFileSink_;
   SinkPtr importantFileSink_;
   SinkPtr messageCallbackSink_;
+  SinkPtr journalSink_;
+  SinkPtr syslogSink_;
 
   std::vector<SinkPtr> addedSinks_;
   std::mutex mutex_;

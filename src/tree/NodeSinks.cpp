@@ -8,20 +8,25 @@
 #include <spdlog/details/os.h>
 #include <spdlog/sinks/sink.h>
 
+#include "common/Exceptions.h"
 #include "common/LogLevels.h"
 #include "outputs/file/FileCommits.h"
-#include "outputs/format/LineFormatter.h"
+#include "outputs/format/RecordFormatter.h"
 
 namespace QuorvixLog {
 namespace {
 
-// Reports the exception being handled and keeps the first one. A report that
-// cannot be made (no memory for its text) must not cost the other sinks
+// Reports the exception being handled and keeps the first one that cost the
+// record (a sink that took it despite a failure is only reported). A report
+// that cannot be made (no memory for its text) must not cost the other sinks
 // their record.
 void noteSinkFailure(std::exception_ptr& first, NodeLogger& errors) noexcept {
   std::exception_ptr failure = std::current_exception();
   try {
     std::rethrow_exception(failure);
+  } catch (const RecordKeptException& e) {
+    errors.reportSinkError(e.what());
+    return;
   } catch (const std::exception& e) {
     errors.reportSinkError(e.what());
   } catch (...) {
@@ -48,8 +53,8 @@ void NodeLogger::reportSinkError(const char* text) noexcept {
   std::fprintf(stderr, "[*** LOG ERROR #%04zu ***] [%s] [%s] {%s}\n", errorCount, date, name_.c_str(), text);
 }
 
-void NodeSinks::addWithLineFormat(const SinkPtr& sink) {
-  sink->set_formatter(makeLineFormatter());
+void NodeSinks::addWithRecordFormat(const SinkPtr& sink) {
+  sink->set_formatter(makeRecordFormatter());
   add(sink);
 }
 
@@ -63,7 +68,7 @@ void NodeSinks::remove(const SinkPtr& sink) {
   sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
 }
 
-std::exception_ptr NodeSinks::deliver(const spdlog::details::log_msg& record, NodeLogger& errors) {
+std::exception_ptr NodeSinks::deliver(const Record& record, NodeLogger& errors) {
   std::exception_ptr first;
   FileCommits commits;
   std::unique_lock<std::mutex> lock(mutex_);

@@ -13,6 +13,7 @@
 #include <spdlog/details/log_msg.h>
 
 #include "common/SinkPtr.h"
+#include "outputs/Record.h"
 
 namespace QuorvixLog {
 
@@ -45,10 +46,11 @@ class NodeLogger {
 // and removing sinks. Client callbacks therefore run with it held.
 class NodeSinks {
  public:
-  // For the sinks the library configures (console, files, message callback):
-  // gives the sink the library's line format, the one place where that
-  // happens, then adds it.
-  void addWithLineFormat(const SinkPtr& sink);
+  // For the sinks the library configures that nodes of several formats share
+  // (console, message callback): gives the sink the formatter that writes
+  // each record in its logger's format, the one place where that happens,
+  // then adds it. A log file's sink has its file's format from its making.
+  void addWithRecordFormat(const SinkPtr& sink);
   // For sinks the client adds: they keep their own formatter.
   void add(const SinkPtr& sink);
   // Removes every entry of sink.
@@ -58,7 +60,7 @@ class NodeSinks {
   // order the sinks joined; a meta record (any level above critical) is then
   // followed by a flush of every sink. Returns the first failure, empty when
   // every sink took the record.
-  std::exception_ptr deliver(const spdlog::details::log_msg& record, NodeLogger& errors);
+  std::exception_ptr deliver(const Record& record, NodeLogger& errors);
 
  private:
   std::mutex mutex_;

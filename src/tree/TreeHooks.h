@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "outputs/format/RecordFormat.h"
+
 namespace QuorvixLog {
 
 class LoggerNode;
@@ -21,8 +23,8 @@ struct TreeHooks {
   // before its created notification. May throw (the creation fails).
   void (*applyStoredSettings)(LoggerNode& node) = nullptr;
   // The text written at the top of every newly opened plain or rotating output
-  // file (also after each rotation).
-  std::string (*outputFileHeader)() = nullptr;
+  // file (also after each rotation), in the file's format.
+  std::string (*outputFileHeader)(RecordFormat format) = nullptr;
 };
 
 // Replaces the installed hooks. Not synchronised: call it before any logger

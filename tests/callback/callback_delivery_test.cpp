@@ -129,7 +129,7 @@ TEST_F(CallbackDelivery, CallbackSinkUsesDefaultLocalTimeLayout) {
   QX_LOG_Logger* root = getLogger("");
   QX_LOG_Logger* pump = getLogger("plant/pump");
   ASSERT_EQ(QX_LOG_Logger_AddSink(root, sink), QX_LOG_RESULT_OK);  // reaches the living subtree
-  QX_LOG_Logger* seal = getLogger("plant/pump/seal");                 // made later: copies it
+  QX_LOG_Logger* seal = getLogger("plant/pump/seal");              // made later: copies it
   // Changing the loggers' other outputs must leave the sink's own layout alone.
   CallbackProbe other;
   ASSERT_EQ(QX_LOG_Logger_SetMessageCallback(pump, &CallbackProbe::deliver, &other, nullptr, true), QX_LOG_RESULT_OK);
@@ -224,8 +224,7 @@ TEST_F(CallbackDelivery, NullCallbackOverridesInheritedOneUntilCleared) {
   ASSERT_EQ(QX_LOG_Logger_SetMessageCallback(line, &CallbackProbe::deliver, &probe, &CallbackProbe::release, false),
             QX_LOG_RESULT_OK);
 
-  ASSERT_EQ(QX_LOG_Logger_SetMessageCallback(cell, nullptr, &probe, &CallbackProbe::release, false),
-            QX_LOG_RESULT_OK);
+  ASSERT_EQ(QX_LOG_Logger_SetMessageCallback(cell, nullptr, &probe, &CallbackProbe::release, false), QX_LOG_RESULT_OK);
   logText(cell, QX_LOG_LEVEL_INFO, "silenced cell");
   logText(robot, QX_LOG_LEVEL_INFO, "silenced robot");
   logText(line, QX_LOG_LEVEL_INFO, "line still delivers");
@@ -244,12 +243,57 @@ TEST_F(CallbackDelivery, RecordsBelowTheLevelReachNoCallback) {
   CallbackProbe probe;
   QX_LOG_Logger* quiet = getLogger("quiet");
   ASSERT_EQ(QX_LOG_Logger_SetLogLevel(quiet, QX_LOG_LEVEL_WARNING, false), QX_LOG_RESULT_OK);
-  ASSERT_EQ(QX_LOG_Logger_SetMessageCallback(quiet, &CallbackProbe::deliver, &probe, nullptr, false),
-            QX_LOG_RESULT_OK);
+  ASSERT_EQ(QX_LOG_Logger_SetMessageCallback(quiet, &CallbackProbe::deliver, &probe, nullptr, false), QX_LOG_RESULT_OK);
   logText(quiet, QX_LOG_LEVEL_INFO, "dropped");
   logText(quiet, QX_LOG_LEVEL_WARNING, "kept");
   EXPECT_EQ(probe.messages(), std::vector<std::string>{"kept"});
   QX_LOG_Logger_Free(quiet);
+}
+
+// What a callback reads of a record whose message holds a NUL: the strings
+// stop there for C, the lengths say where they end. Both kinds of callback,
+// and no lengths outside a callback.
+struct WholeTexts {
+  std::string message;
+  std::string formatted;
+  int code = -1;
+};
+
+void keepWholeTexts(void* userData, const char*, int, long long, unsigned long long, const char* message,
+                    const char* formattedMessage) {
+  auto& texts = *static_cast<WholeTexts*>(userData);
+  size_t messageLength = 0;
+  size_t formattedLength = 0;
+  texts.code = QX_LOG_GetCallbackRecordLengths(&messageLength, &formattedLength);
+  texts.message.assign(message, messageLength);
+  texts.formatted.assign(formattedMessage, formattedLength);
+}
+
+TEST_F(CallbackDelivery, LengthsCarryAMessageWithANulWhole) {
+  const std::string text("before\0after", 12);
+  QX_LOG_Logger* logger = getLogger("nul");
+  WholeTexts viaCallback;
+  WholeTexts viaSink;
+  ASSERT_EQ(QX_LOG_Logger_SetMessageCallback(logger, keepWholeTexts, &viaCallback, nullptr, false), 0);
+  QX_LOG_Sink* sink = nullptr;
+  ASSERT_EQ(QX_LOG_Sink_CreateCallbackSink(keepWholeTexts, &viaSink, nullptr, &sink), 0);
+  ASSERT_EQ(QX_LOG_Logger_AddSink(logger, sink), 0);
+  logText(logger, QX_LOG_LEVEL_INFO, text);
+  for (const WholeTexts* texts : {&viaCallback, &viaSink}) {
+    SCOPED_TRACE(texts == &viaSink ? "callback sink" : "message callback");
+    EXPECT_EQ(texts->code, QX_LOG_RESULT_OK);
+    EXPECT_EQ(texts->message, text);
+    ASSERT_GE(texts->formatted.size(), text.size() + 2);
+    EXPECT_EQ(texts->formatted.substr(texts->formatted.size() - text.size() - 2), text + "\r\n");
+  }
+  size_t length = 99;
+  EXPECT_EQ(QX_LOG_GetCallbackRecordLengths(&length, nullptr), QX_LOG_RESULT_ERROR);
+  EXPECT_EQ(length, 99u);
+  EXPECT_EQ(qxtest::lastErrorMessage(), "No record is being delivered to a callback on this thread");
+  ASSERT_EQ(QX_LOG_Logger_RemoveSink(logger, sink), 0);
+  ASSERT_EQ(QX_LOG_Sink_Free(sink), 0);
+  ASSERT_EQ(QX_LOG_Logger_ClearMessageCallback(logger, false), 0);
+  QX_LOG_Logger_Free(logger);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ class CallbackStress : public ::testing::Test {
  protected:
   void SetUp() override {
     TreeHooks hooks;
-    hooks.outputFileHeader = [] { return metadataStore().headerText(); };
+    hooks.outputFileHeader = [](RecordFormat format) { return metadataStore().headerText(format); };
     installTreeHooks(hooks);
   }
   qxtest::TempDir dir;

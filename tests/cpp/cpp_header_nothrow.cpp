@@ -37,6 +37,9 @@ int main() {
     logger.info("text {}");  // no formatting without fmt
     logger.trace("below the threshold");
     check(delivered == 1, "plain text delivered once");
+    QX_LOG_INFO(logger, qxlog::Fields{{"k", 1}}, "text {}");
+    QX_LOG_TRACE(logger, "below the threshold");
+    check(delivered == 2, "the macros without fmt log the text as it is");
 
     qxlog::Logger bad = qxlog::Logger::create("a//b", status);
     check(!bad && status.code() == QX_LOG_RESULT_INVALID_NAME, "invalid name code");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/Json.h"
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -96,13 +98,13 @@ namespace {
 TEST(Library, VersionOptionNamesAndLevelNames) {
   const qxlog::Version v = qxlog::libraryVersion();
   EXPECT_EQ(v.major, 2u);
-  EXPECT_EQ(v.minor, 8u);
-  EXPECT_EQ(v.patch, 1u);
+  EXPECT_EQ(v.minor, 9u);
+  EXPECT_EQ(v.patch, 0u);
 
   const std::vector<std::string_view> options = qxlog::validOptions();
-  ASSERT_EQ(options.size(), 9u);
+  ASSERT_EQ(options.size(), 13u);
   EXPECT_EQ(options.front(), "log-auto-config-file");
-  EXPECT_EQ(options.back(), "log-console-color");
+  EXPECT_EQ(options.back(), "log-syslog");
 
   EXPECT_EQ(qxlog::levelFromString("WARNING"), Level::Warning);
   EXPECT_EQ(qxlog::levelFromString("important"), Level::Warning);
@@ -326,6 +328,21 @@ TEST(Logging, LevelMethodsPlainTextFormattingAndRecordFields) {
   EXPECT_EQ(records[methods.size() + 3].level, Level::Meta);
 }
 
+// A NUL inside a message reaches the callable with every byte after it.
+TEST(Logging, RecordsCarryAMessageWithANulWhole) {
+  qxlog::Session session("");
+  Logger logger = Logger::create("nul");
+  auto received = std::make_shared<Received>();
+  logger.setMessageCallback(collectInto(received));
+  const std::string text("before\0after", 12);
+  logger.info(std::string_view(text));
+  const std::vector<Copy> records = received->all();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].message, text);
+  ASSERT_GE(records[0].formatted.size(), text.size() + 2);
+  EXPECT_EQ(records[0].formatted.substr(records[0].formatted.size() - text.size() - 2), text + "\r\n");
+}
+
 TEST(Logging, FormattingRunsOnlyWhenTheRecordWouldPass) {
   qxlog::Session session("");
   Logger logger = Logger::create("threshold");
@@ -348,6 +365,46 @@ TEST(Logging, FormattingRunsOnlyWhenTheRecordWouldPass) {
   const std::vector<std::string> messages = received->messages();
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[1].rfind("{} and {} [format error: ", 0), 0u) << messages[1];
+}
+
+TEST(Logging, MacrosRecordTheCallersSourceAndFieldsAfterTheLevelTest) {
+  qxlog::Session session("");
+  Logger logger = Logger::create("macros");
+  logger.setFormat(qxlog::Format::Json);
+  EXPECT_EQ(logger.format(), qxlog::Format::Json);
+  logger.setLevel(Level::Info);
+  auto received = std::make_shared<Received>();
+  logger.setMessageCallback(collectInto(received));
+
+  int evaluated = 0;
+  const auto counted = [&evaluated] { return ++evaluated; };
+  QX_LOG_DEBUG(logger, qxlog::Fields{{"n", counted()}}, "job {} skipped", counted());
+  EXPECT_EQ(evaluated, 0) << "nothing is evaluated below the threshold";
+  const int line = __LINE__ + 1;
+  QX_LOG_INFO(logger, qxlog::Fields{{"job", 7}, {"ms", 12.5}, {"ok", true}, {"who", "ann"}}, "job {} done", 7);
+  QX_LOG_WARNING(logger, "plain");
+
+  const std::vector<Copy> records = received->all();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].message, "job 7 done");
+  const auto parsed = qxtest::JsonReader::parse(records[0].formatted);
+  ASSERT_TRUE(parsed) << records[0].formatted;
+  EXPECT_EQ(parsed->member("file")->string(), __FILE__);
+  EXPECT_EQ(parsed->member("line")->number(), line);
+  EXPECT_EQ(parsed->member("function")->string(), "TestBody");
+  std::vector<std::pair<std::string, std::string>> fields;
+  for (const auto& [key, value] : parsed->member("fields")->object()) fields.emplace_back(key, value.string());
+  EXPECT_EQ(fields, (std::vector<std::pair<std::string, std::string>>{
+                        {"job", "7"}, {"ms", "12.5"}, {"ok", "true"}, {"who", "ann"}}));
+  const auto plain = qxtest::JsonReader::parse(records[1].formatted);
+  ASSERT_TRUE(plain) << records[1].formatted;
+  EXPECT_EQ(plain->member("line")->number(), line + 1);
+  EXPECT_EQ(plain->member("fields"), nullptr);
+
+  // Number fields read back as the same number.
+  EXPECT_EQ(qxlog::Field("x", 0.1).value(), "0.1");
+  EXPECT_EQ(qxlog::Field("x", -3).value(), "-3");
+  EXPECT_EQ(qxlog::Field("x", 18446744073709551615ull).value(), "18446744073709551615");
 }
 
 TEST(Settings, LevelsInheritAndClear) {

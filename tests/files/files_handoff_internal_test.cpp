@@ -22,6 +22,7 @@
 #include "common/LogLevels.h"
 #include "common/SpdlogLevel.h"
 #include "files/LogFile.h"
+#include "outputs/Record.h"
 #include "outputs/file/LogFileSink.h"
 #include "support/FileLines.h"
 #include "support/TempDir.h"
@@ -164,8 +165,8 @@ TEST(LogFileHandOff, WarningsOfSeveralThreadsSharingWritesLandOnceAndInOrder) {
       for (int i = 0; i < perThread; ++i) {
         std::string text = taggedLine("W", t, i);
         text.resize(text.size() - 2);  // the sink's pattern ends the line
-        const spdlog::details::log_msg record("group", spdlogLevel(i % 2 == 0 ? Level::Warning : Level::Error),
-                                              spdlog::string_view_t(text.data(), text.size()));
+        const Record record("group", spdlogLevel(i % 2 == 0 ? Level::Warning : Level::Error),
+                            spdlog::string_view_t(text.data(), text.size()));
         if (sinks.deliver(record, errors)) ++failures;
       }
     });

@@ -12,7 +12,6 @@
 #include "support/LoadedLibrary.h"
 #include "support/TempDir.h"
 
-
 namespace {
 
 using InitWithVersionCheck = int (*)(std::uint32_t, std::uint32_t, std::uint32_t, const char*, std::size_t);

@@ -40,7 +40,7 @@ std::string numberedMessage(int number) { return numberedLine(number).substr(0, 
 std::string appendLine(LogFile& file, int number) {
   try {
     file.append(numberedLine(number), false);
-  } catch (const spdlog::spdlog_ex& failure) {
+  } catch (const std::exception& failure) {
     return failure.what();
   }
   return "";
@@ -103,7 +103,10 @@ TEST(LogFileRotation, FailedRenameKeepsTheFileAndIsRetriedAfterAnotherMaximum) {
 // opening wrote; with no backups kept, a rotation begins the file afresh.
 TEST(LogFileRotation, OnOpenAndWithoutBackups) {
   qxtest::TempDir dir;
-  { LogFile seed("old.log", dir.path() / "old.log", std::nullopt, nullptr); seed.append("earlier\r\n", true); }
+  {
+    LogFile seed("old.log", dir.path() / "old.log", std::nullopt, nullptr);
+    seed.append("earlier\r\n", true);
+  }
   { LogFile file("old.log", dir.path() / "old.log", Rotation{1000, 1, true}, headerText); }
   EXPECT_THAT(qxtest::readLines(dir.file("old.1.log")), ElementsAre("earlier", "HEADER"));
   EXPECT_THAT(qxtest::readLines(dir.file("old.log")), ElementsAre("HEADER"));

@@ -67,7 +67,8 @@ TEST_F(BadInput, LibraryAndLevelExports) {
       {"ConfigureFromFile null", [] { return QX_LOG_ConfigureFromFile(nullptr, 0, true); }, {ok, 5, 1}},
       {"ConfigureFromFile null with length", [] { return QX_LOG_ConfigureFromFile(nullptr, 5, true); }, {invalid}},
       {"ConfigureFromFile NUL in name", [&] { return QX_LOG_ConfigureFromFile(withNul.data(), 5, false); }, {5, 1}},
-      {"ConfigureFromFile huge name", [&] { return QX_LOG_ConfigureFromFile(huge.data(), huge.size(), true); },
+      {"ConfigureFromFile huge name",
+       [&] { return QX_LOG_ConfigureFromFile(huge.data(), huge.size(), true); },
        {ok, 5, 1}},
       {"Version nulls", [] { return QX_LOG_Version(nullptr, nullptr, nullptr); }, {invalid}},
       {"Version partial", [&] { return QX_LOG_Version(&a, &b, nullptr); }, {invalid}},
@@ -90,46 +91,47 @@ TEST_F(BadInput, TreeExports) {
       {"Create null out", [] { return QX_LOG_Logger_Create("n", 1, nullptr); }, {invalid}},
       {"Create NUL name", [&] { return QX_LOG_Logger_Create(withNul.data(), withNul.size(), &out); }, {ok}},
       {"Create huge name", [&] { return QX_LOG_Logger_Create(hugeName.data(), hugeName.size(), &out); }, {3}},
-      {"Create longest name", [&] { return QX_LOG_Logger_Create(longestName.data(), longestName.size(), &out); },
-       {ok}},
+      {"Create longest name", [&] { return QX_LOG_Logger_Create(longestName.data(), longestName.size(), &out); }, {ok}},
       {"Get huge", [&] { return QX_LOG_Logger_Get(huge.data(), huge.size(), &out); }, {3}},
       {"Get null out", [] { return QX_LOG_Logger_Get("n", 1, nullptr); }, {invalid}},
       {"GetOrCreate slashes", [&] { return QX_LOG_Logger_GetOrCreate("////", 4, &out); }, {3}},
       {"GetOrCreate null out", [] { return QX_LOG_Logger_GetOrCreate("n", 1, nullptr); }, {invalid}},
-      {"CreateWithOptions null all", [] { return QX_LOG_Logger_CreateWithOptions(nullptr, 0, nullptr, 0, nullptr); },
+      {"CreateWithOptions null all",
+       [] { return QX_LOG_Logger_CreateWithOptions(nullptr, 0, nullptr, 0, nullptr); },
        {invalid}},
-      {"CreateWithOptions huge", [&] {
-         return QX_LOG_Logger_CreateWithOptions("w", 1, hugeOptions.data(), hugeOptions.size(), &out);
-       }, {ok}},
-      {"GetOrCreateWithOptions NUL options", [&] {
-         return QX_LOG_Logger_GetOrCreateWithOptions("w", 1, withNul.data(), withNul.size(), &out);
-       }, {ok}},
-      {"GetOrCreateWithOptions null out", [] {
-         return QX_LOG_Logger_GetOrCreateWithOptions("w", 1, nullptr, 0, nullptr);
-       }, {invalid}},
-      {"CreateSubLogger null parent", [&] { return QX_LOG_Logger_CreateSubLogger(nullptr, "c", 1, &out); },
+      {"CreateWithOptions huge",
+       [&] { return QX_LOG_Logger_CreateWithOptions("w", 1, hugeOptions.data(), hugeOptions.size(), &out); },
+       {ok}},
+      {"GetOrCreateWithOptions NUL options",
+       [&] { return QX_LOG_Logger_GetOrCreateWithOptions("w", 1, withNul.data(), withNul.size(), &out); },
+       {ok}},
+      {"GetOrCreateWithOptions null out",
+       [] { return QX_LOG_Logger_GetOrCreateWithOptions("w", 1, nullptr, 0, nullptr); },
        {invalid}},
-      {"CreateSubLogger huge", [&] { return QX_LOG_Logger_CreateSubLogger(logger, huge.data(), huge.size(), &out); },
+      {"CreateSubLogger null parent", [&] { return QX_LOG_Logger_CreateSubLogger(nullptr, "c", 1, &out); }, {invalid}},
+      {"CreateSubLogger huge",
+       [&] { return QX_LOG_Logger_CreateSubLogger(logger, huge.data(), huge.size(), &out); },
        {3}},
-      {"CreateSubLoggerWithOptions null parent", [&] {
-         return QX_LOG_Logger_CreateSubLoggerWithOptions(nullptr, "c", 1, nullptr, 0, &out);
-       }, {invalid}},
-      {"CreateSubLoggerWithOptions null out", [&] {
-         return QX_LOG_Logger_CreateSubLoggerWithOptions(logger, "d", 1, nullptr, 0, nullptr);
-       }, {invalid}},
-      {"CreateSubLoggerWithOptions NUL", [&] {
-         return QX_LOG_Logger_CreateSubLoggerWithOptions(logger, withNul.data(), 5, withNul.data(), 5, &out);
-       }, {ok}},
-      {"GetSubLogger null text", [&] { return QX_LOG_Logger_GetSubLogger(logger, nullptr, 3, &out); }, {invalid}},
-      {"GetSubLogger null parent", [&] { return QX_LOG_Logger_GetSubLogger(nullptr, nullptr, 0, &out); },
+      {"CreateSubLoggerWithOptions null parent",
+       [&] { return QX_LOG_Logger_CreateSubLoggerWithOptions(nullptr, "c", 1, nullptr, 0, &out); },
        {invalid}},
-      {"GetOrCreateSubLogger null out", [&] { return QX_LOG_Logger_GetOrCreateSubLogger(logger, "e", 1, nullptr); },
+      {"CreateSubLoggerWithOptions null out",
+       [&] { return QX_LOG_Logger_CreateSubLoggerWithOptions(logger, "d", 1, nullptr, 0, nullptr); },
+       {invalid}},
+      {"CreateSubLoggerWithOptions NUL",
+       [&] { return QX_LOG_Logger_CreateSubLoggerWithOptions(logger, withNul.data(), 5, withNul.data(), 5, &out); },
+       {ok}},
+      {"GetSubLogger null text", [&] { return QX_LOG_Logger_GetSubLogger(logger, nullptr, 3, &out); }, {invalid}},
+      {"GetSubLogger null parent", [&] { return QX_LOG_Logger_GetSubLogger(nullptr, nullptr, 0, &out); }, {invalid}},
+      {"GetOrCreateSubLogger null out",
+       [&] { return QX_LOG_Logger_GetOrCreateSubLogger(logger, "e", 1, nullptr); },
        {invalid}},
       {"Free null", [] { return QX_LOG_Logger_Free(nullptr); }, {invalid}},
       {"Free foreign", [&] { return QX_LOG_Logger_Free(reinterpret_cast<QX_LOG_Logger*>(&length)); }, {invalid}},
       {"GetName nulls", [] { return QX_LOG_Logger_GetName(nullptr, nullptr, nullptr); }, {invalid}},
       {"GetName null length", [&] { return QX_LOG_Logger_GetName(logger, &text, nullptr); }, {invalid}},
-      {"GetFullyQualifiedName nulls", [&] { return QX_LOG_Logger_GetFullyQualifiedName(logger, nullptr, nullptr); },
+      {"GetFullyQualifiedName nulls",
+       [&] { return QX_LOG_Logger_GetFullyQualifiedName(logger, nullptr, nullptr); },
        {invalid}},
   });
 }
@@ -217,40 +219,44 @@ TEST_F(BadInput, SinkCallbackMetadataAndOptionListExports) {
   const char* const* names = nullptr;
   const size_t* lengths = nullptr;
   runAll({
-      {"CreateCallbackSink null callback", [&] {
-         return QX_LOG_Sink_CreateCallbackSink(nullptr, nullptr, countFree, &sink);
-       }, {invalid}},
-      {"CreateCallbackSink null out", [&] {
-         return QX_LOG_Sink_CreateCallbackSink(ignoreRecord, nullptr, countFree, nullptr);
-       }, {invalid}},
-      {"CreateCallbackSink", [&] { return QX_LOG_Sink_CreateCallbackSink(ignoreRecord, nullptr, countFree, &sink); },
+      {"CreateCallbackSink null callback",
+       [&] { return QX_LOG_Sink_CreateCallbackSink(nullptr, nullptr, countFree, &sink); },
+       {invalid}},
+      {"CreateCallbackSink null out",
+       [&] { return QX_LOG_Sink_CreateCallbackSink(ignoreRecord, nullptr, countFree, nullptr); },
+       {invalid}},
+      {"CreateCallbackSink",
+       [&] { return QX_LOG_Sink_CreateCallbackSink(ignoreRecord, nullptr, countFree, &sink); },
        {ok}},
       {"AddSink", [&] { return QX_LOG_Logger_AddSink(logger, sink); }, {ok}},
       {"AddSink twice", [&] { return QX_LOG_Logger_AddSink(logger, sink); }, {ok}},
-      {"Log huge to the sink", [&] { return QX_LOG_Logger_Log(logger, QX_LOG_LEVEL_ERROR, huge.data(), huge.size()); },
+      {"Log huge to the sink",
+       [&] { return QX_LOG_Logger_Log(logger, QX_LOG_LEVEL_ERROR, huge.data(), huge.size()); },
        {ok}},
       {"RemoveSink", [&] { return QX_LOG_Logger_RemoveSink(logger, sink); }, {ok}},
       {"RemoveSink again", [&] { return QX_LOG_Logger_RemoveSink(logger, sink); }, {ok}},
       {"Sink_Free", [&] { return QX_LOG_Sink_Free(sink); }, {ok}},
       {"Sink_Free again", [&] { return QX_LOG_Sink_Free(sink); }, {invalid}},
       {"Sink_Free null", [] { return QX_LOG_Sink_Free(nullptr); }, {invalid}},
-      {"SetMessageCallback null logger", [] {
-         return QX_LOG_Logger_SetMessageCallback(nullptr, ignoreRecord, nullptr, nullptr, false);
-       }, {invalid}},
-      {"SetMessageCallback null callback", [&] {
-         return QX_LOG_Logger_SetMessageCallback(logger, nullptr, nullptr, countFree, true);
-       }, {ok}},
-      {"SetMessageCallback", [&] {
-         return QX_LOG_Logger_SetMessageCallback(logger, ignoreRecord, nullptr, countFree, false);
-       }, {ok}},
+      {"SetMessageCallback null logger",
+       [] { return QX_LOG_Logger_SetMessageCallback(nullptr, ignoreRecord, nullptr, nullptr, false); },
+       {invalid}},
+      {"SetMessageCallback null callback",
+       [&] { return QX_LOG_Logger_SetMessageCallback(logger, nullptr, nullptr, countFree, true); },
+       {ok}},
+      {"SetMessageCallback",
+       [&] { return QX_LOG_Logger_SetMessageCallback(logger, ignoreRecord, nullptr, countFree, false); },
+       {ok}},
       {"ClearMessageCallback null", [] { return QX_LOG_Logger_ClearMessageCallback(nullptr, false); }, {invalid}},
       {"ClearMessageCallback", [&] { return QX_LOG_Logger_ClearMessageCallback(logger, true); }, {ok}},
       {"SetDisplayName null logger", [] { return QX_LOG_Logger_SetDisplayName(nullptr, "d", 1); }, {invalid}},
       {"SetDisplayName null text", [&] { return QX_LOG_Logger_SetDisplayName(logger, nullptr, 3); }, {invalid}},
       {"SetDisplayName huge", [&] { return QX_LOG_Logger_SetDisplayName(logger, huge.data(), huge.size()); }, {ok}},
-      {"SetUserMetadata NUL", [&] { return QX_LOG_Logger_SetUserMetadata(logger, withNul.data(), 5, withNul.data(), 5); },
+      {"SetUserMetadata NUL",
+       [&] { return QX_LOG_Logger_SetUserMetadata(logger, withNul.data(), 5, withNul.data(), 5); },
        {ok}},
-      {"SetUserMetadata null value", [&] { return QX_LOG_Logger_SetUserMetadata(logger, "k", 1, nullptr, 1); },
+      {"SetUserMetadata null value",
+       [&] { return QX_LOG_Logger_SetUserMetadata(logger, "k", 1, nullptr, 1); },
        {invalid}},
       {"SetThreadName null text", [] { return QX_LOG_SetThreadName(1, nullptr, 1); }, {invalid}},
       {"SetThreadName empty", [] { return QX_LOG_SetThreadName(UINT64_MAX, nullptr, 0); }, {ok}},
@@ -260,7 +266,7 @@ TEST_F(BadInput, SinkCallbackMetadataAndOptionListExports) {
       {"GetValidOptions nulls", [] { return QX_LOG_GetValidOptions(nullptr, nullptr, nullptr); }, {ok, invalid}},
       {"GetValidOptions", [&] { return QX_LOG_GetValidOptions(&count, &names, &lengths); }, {ok}},
   });
-  EXPECT_EQ(count, 9u);
+  EXPECT_EQ(count, 13u);
   // The sink was freed and the callback cleared: each user data was released.
   EXPECT_EQ(freedUserData, 2);
 }
@@ -288,17 +294,20 @@ TEST_F(BadInput, AnOutputFileNameWithANulInsideIsRefused) {
 TEST_F(BadInput, SubscriptionExports) {
   uint32_t id = 0;
   runAll({
-      {"Subscribe all null", [] { return QX_LOG_SubscribeToLoggerTreeChanges(nullptr, nullptr, nullptr, nullptr, true, nullptr); },
+      {"Subscribe all null",
+       [] { return QX_LOG_SubscribeToLoggerTreeChanges(nullptr, nullptr, nullptr, nullptr, true, nullptr); },
        {ok}},
-      {"Subscribe", [&] {
+      {"Subscribe",
+       [&] {
          return QX_LOG_SubscribeToLoggerTreeChanges(nullptr, ignoreTreeChange, ignoreTreeChange, nullptr, true, &id);
-       }, {ok}},
-      {"Create huge name while subscribed", [&] {
-         return QX_LOG_Logger_GetOrCreate(hugeName.data(), hugeName.size(), &out);
-       }, {3}},
-      {"Create longest name while subscribed", [&] {
-         return QX_LOG_Logger_GetOrCreate(longestName.data(), longestName.size(), &out);
-       }, {ok}},
+       },
+       {ok}},
+      {"Create huge name while subscribed",
+       [&] { return QX_LOG_Logger_GetOrCreate(hugeName.data(), hugeName.size(), &out); },
+       {3}},
+      {"Create longest name while subscribed",
+       [&] { return QX_LOG_Logger_GetOrCreate(longestName.data(), longestName.size(), &out); },
+       {ok}},
       {"Free while subscribed", [&] { return QX_LOG_Logger_Free(out); }, {ok}},
       {"Unsubscribe", [&] { return QX_LOG_UnsubscribeFromLoggerTreeChanges(id); }, {ok}},
       {"Unsubscribe again", [&] { return QX_LOG_UnsubscribeFromLoggerTreeChanges(id); }, {invalid}},

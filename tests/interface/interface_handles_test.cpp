@@ -3,6 +3,8 @@
 #include <QuorvixLog.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "interface/ClientSupport.h"
 #include "support/TempDir.h"
 
@@ -105,8 +107,7 @@ TEST_F(Handles, NullArgumentsAreNamed) {
       {"Free null", QX_LOG_Logger_Free(nullptr), "logger"},
       {"GetName null logger", QX_LOG_Logger_GetName(nullptr, &text, &length), "logger"},
       {"GetName null name", QX_LOG_Logger_GetName(logger, nullptr, &length), "name"},
-      {"GetFullyQualifiedName null length", QX_LOG_Logger_GetFullyQualifiedName(logger, &text, nullptr),
-       "nameLength"},
+      {"GetFullyQualifiedName null length", QX_LOG_Logger_GetFullyQualifiedName(logger, &text, nullptr), "nameLength"},
       {"SetLogLevel null", QX_LOG_Logger_SetLogLevel(nullptr, 0, false), "logger"},
       {"GetLogLevel null out", QX_LOG_Logger_GetLogLevel(logger, nullptr), "level"},
       {"SetOutputFilename null text", QX_LOG_Logger_SetOutputFilename(logger, nullptr, 4, false), "filename"},
@@ -138,6 +139,74 @@ TEST_F(Handles, NullArgumentsAreNamed) {
   EXPECT_EQ(QX_LOG_Logger_GetOrCreateWithOptions("x", 1, nullptr, 12, &out), QX_LOG_RESULT_OK);
   EXPECT_EQ(out, logger);
   EXPECT_EQ(QX_LOG_Configure(nullptr, 99), QX_LOG_RESULT_OK);
+}
+
+void ignoreRecord(void*, const char*, int, long long, unsigned long long, const char*, const char*) {}
+
+// A handle already released, or a pointer that never was one (misaligned, so
+// that UBSan sees any reference bound to it), is refused without being read
+// by every export that checks its handles against the registries: the guarded
+// ones, and AddSink and RemoveSink for their sink.
+TEST_F(Handles, ReleasedAndBogusHandlesAreRefusedUnread) {
+  QX_LOG_Logger* logger = getOrCreate("holder");
+  QX_LOG_Logger* freedLogger = getOrCreate("gone");
+  ASSERT_EQ(QX_LOG_Logger_Free(freedLogger), QX_LOG_RESULT_OK);
+  QX_LOG_Sink* freedSink = nullptr;
+  ASSERT_EQ(QX_LOG_Sink_CreateCallbackSink(ignoreRecord, nullptr, nullptr, &freedSink), QX_LOG_RESULT_OK);
+  ASSERT_EQ(QX_LOG_Sink_Free(freedSink), QX_LOG_RESULT_OK);
+  QX_LOG_Logger* const bogusLogger = reinterpret_cast<QX_LOG_Logger*>(1);
+  QX_LOG_Sink* const bogusSink = reinterpret_cast<QX_LOG_Sink*>(1);
+
+  QX_LOG_Logger* out = untouched;
+  using LoggerCall = int (*)(QX_LOG_Logger * handle, QX_LOG_Logger * *out);
+  struct LoggerCase {
+    const char* what;
+    LoggerCall call;
+    const char* argument;
+  };
+  const LoggerCase loggerCases[] = {
+      {"Free", [](QX_LOG_Logger* h, QX_LOG_Logger**) { return QX_LOG_Logger_Free(h); }, "logger"},
+      {"CreateSubLogger",
+       [](QX_LOG_Logger* h, QX_LOG_Logger** o) { return QX_LOG_Logger_CreateSubLogger(h, "c", 1, o); }, "parent"},
+      {"GetSubLogger", [](QX_LOG_Logger* h, QX_LOG_Logger** o) { return QX_LOG_Logger_GetSubLogger(h, "c", 1, o); },
+       "parent"},
+      {"GetOrCreateSubLogger",
+       [](QX_LOG_Logger* h, QX_LOG_Logger** o) { return QX_LOG_Logger_GetOrCreateSubLogger(h, "c", 1, o); }, "parent"},
+      {"CreateSubLoggerWithOptions",
+       [](QX_LOG_Logger* h, QX_LOG_Logger** o) {
+         return QX_LOG_Logger_CreateSubLoggerWithOptions(h, "c", 1, "log-level debug", 15, o);
+       },
+       "parent"},
+  };
+  for (QX_LOG_Logger* handle : {freedLogger, bogusLogger}) {
+    for (const LoggerCase& c : loggerCases) {
+      SCOPED_TRACE(std::string(c.what) + (handle == bogusLogger ? " bogus" : " released"));
+      EXPECT_EQ(c.call(handle, &out), QX_LOG_RESULT_INVALID_ARGUMENT);
+      EXPECT_EQ(lastError(), std::string("Invalid argument: ") + c.argument + " is not a registered logger handle");
+    }
+  }
+  EXPECT_EQ(out, untouched);
+
+  using SinkCall = int (*)(QX_LOG_Logger * logger, QX_LOG_Sink * sink);
+  struct SinkCase {
+    const char* what;
+    SinkCall call;
+  };
+  const SinkCase sinkCases[] = {
+      {"Sink_Free", [](QX_LOG_Logger*, QX_LOG_Sink* s) { return QX_LOG_Sink_Free(s); }},
+      {"AddSink", [](QX_LOG_Logger* l, QX_LOG_Sink* s) { return QX_LOG_Logger_AddSink(l, s); }},
+      {"RemoveSink", [](QX_LOG_Logger* l, QX_LOG_Sink* s) { return QX_LOG_Logger_RemoveSink(l, s); }},
+  };
+  for (QX_LOG_Sink* handle : {freedSink, bogusSink}) {
+    for (const SinkCase& c : sinkCases) {
+      SCOPED_TRACE(std::string(c.what) + (handle == bogusSink ? " bogus" : " released"));
+      EXPECT_EQ(c.call(logger, handle), QX_LOG_RESULT_INVALID_ARGUMENT);
+      EXPECT_EQ(lastError(), "Invalid argument: sink is not a registered sink handle");
+    }
+  }
+  // The registries are whole: the live handles still work.
+  EXPECT_EQ(fullName(logger), "/holder");
+  EXPECT_EQ(QX_LOG_Logger_Free(logger), QX_LOG_RESULT_OK);
 }
 
 TEST_F(Handles, LoggingChecksTheLevelAndWritesOnlyMessageLevels) {
@@ -201,8 +270,8 @@ TEST_F(Handles, SettingExportsReachTheTree) {
   EXPECT_EQ(QX_LOG_Logger_SetRotatingOutputFilename(parent, rotating.data(), rotating.size(), 0, 3, false, false),
             QX_LOG_RESULT_ERROR);
   EXPECT_EQ(lastError(), "rotating sink constructor: max_size arg cannot be zero");
-  EXPECT_EQ(QX_LOG_Logger_SetImportantRotatingOutputFilename(parent, rotating.data(), rotating.size(), 10,
-                                                             200001, false, false),
+  EXPECT_EQ(QX_LOG_Logger_SetImportantRotatingOutputFilename(parent, rotating.data(), rotating.size(), 10, 200001,
+                                                             false, false),
             QX_LOG_RESULT_ERROR);
   EXPECT_EQ(lastError(), "rotating sink constructor: max_files arg cannot exceed 200000");
   EXPECT_EQ(QX_LOG_Logger_SetConsoleOutputEnabled(parent, false, true), QX_LOG_RESULT_OK);

@@ -13,12 +13,15 @@ constexpr std::string_view stillActiveText =
     "There were still loggers active when calling QX_LOG_Deinit(). Please use QX_LOG_Logger_Free() to release "
     "logger handles. Still active:\n";
 
-TEST(Lifecycle, VersionIsTwoEightOne) {
+TEST(Lifecycle, VersionIsTwoNineZeroAndClientsOfTwoEightOneStillStart) {
   uint32_t major = 0, minor = 0, patch = 0;
   ASSERT_EQ(QX_LOG_Version(&major, &minor, &patch), QX_LOG_RESULT_OK);
   EXPECT_EQ(major, 2u);
-  EXPECT_EQ(minor, 8u);
-  EXPECT_EQ(patch, 1u);
+  EXPECT_EQ(minor, 9u);
+  EXPECT_EQ(patch, 0u);
+  // A client built for 2.8.1 asks with its own numbers.
+  ASSERT_EQ(QX_LOG_InitWithVersionCheck(2, 8, 1, "log-auto-config-file off", 24), QX_LOG_RESULT_OK);
+  EXPECT_EQ(QX_LOG_Deinit(), QX_LOG_RESULT_OK);
 }
 
 TEST(Lifecycle, OtherMajorVersionIsRefusedWithoutTouchingTheLastError) {

@@ -67,7 +67,7 @@ class MetadataStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TreeHooks hooks;
-    hooks.outputFileHeader = [] { return metadataStore().headerText(); };
+    hooks.outputFileHeader = [](RecordFormat format) { return metadataStore().headerText(format); };
     installTreeHooks(hooks);
   }
 

@@ -3,8 +3,9 @@
 # code (Windows build only, run on the build machine):
 #   - the DLL exports exactly the functions of the export list (read from the
 #     public header at configure time);
-#   - the DLL and the client programs import system DLLs only (the runtime is
-#     linked in statically), the clients QuorvixLog.dll besides;
+#   - the DLL imports KERNEL32.dll and msvcrt.dll only, the client programs
+#     system DLLs only (the runtime is linked in statically), and
+#     QuorvixLog.dll besides;
 #   - the clients call the exports through the import table, as declared with
 #     __declspec(dllimport), not through linker-made jump stubs (which they
 #     would get if the header had taken them for the library itself).
@@ -18,6 +19,10 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 # Windows' own DLLs; anything else (libstdc++-6.dll, libgcc_s_seh-1.dll,
 # libwinpthread-1.dll, ...) would have to be shipped with the DLL.
 system_dll='^(kernel32|msvcrt|ntdll|advapi32|user32|ws2_32|shell32|ole32|bcrypt|api-ms-win-[a-z0-9-]+)\.dll$'
+# The library itself imports what every process has loaded: a process under
+# Win32k lockdown cannot load USER32 or GDI32, so a DLL that imports them
+# cannot be loaded there.
+library_dll='^(kernel32|msvcrt)\.dll$'
 
 declared=$(sort -u "$export_list")
 [ -n "$declared" ] || fail "the export list $export_list is empty"
@@ -37,7 +42,7 @@ done <<<"$declared"
 echo "$dll exports $(wc -l <<<"$exports") functions, the header declares $(wc -l <<<"$declared")"
 
 while read -r imported; do
-  grep -qiE "$system_dll" <<<"$imported" || fail "$dll imports $imported"
+  grep -qiE "$library_dll" <<<"$imported" || fail "$dll imports $imported (only KERNEL32.dll and msvcrt.dll)"
 done < <(imports_of "$dll")
 
 for client in "$@"; do

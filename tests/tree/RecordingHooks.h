@@ -46,7 +46,7 @@ inline void installRecordingHooks() {
     std::lock_guard<std::mutex> lock(recorded().mutex);
     recorded().events.push_back("-" + std::string(name));
   };
-  hooks.outputFileHeader = []() {
+  hooks.outputFileHeader = [](QuorvixLog::RecordFormat) {
     std::lock_guard<std::mutex> lock(recorded().mutex);
     ++recorded().headerCalls;
     return recorded().header;

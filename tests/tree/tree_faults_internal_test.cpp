@@ -76,7 +76,8 @@ TEST(FileFaults, FailedRecursiveSetStillClearsTheSubtreesOwnFiles) {
 
 // base.ext cannot be renamed to base.1.ext (a non-empty directory holds that
 // name). The rename is reported and base.ext keeps every line; the sink
-// before it in the node still receives every record.
+// before it in the node still receives every record. No record failed: the
+// caller (QX_LOG_Logger_Log's code) learns of no failure.
 TEST(FileFaults, FailedRotationIsReportedAndLoggingGoesOn) {
   qxtest::TempDir dir;
   const std::string path = dir.file("app.log");
@@ -87,7 +88,7 @@ TEST(FileFaults, FailedRotationIsReportedAndLoggingGoesOn) {
   node->setMessageCallback([&received](const LogEntry& entry) { received.push_back(entry.message); }, false);
   node->setOutputFile(path, Rotation{150, 1, false}, false);
   ::testing::internal::CaptureStderr();
-  for (int i = 1; i <= 4; ++i) node->logMessage(Level::Meta, "line " + std::to_string(i));
+  for (int i = 1; i <= 4; ++i) EXPECT_FALSE(node->logMessage(Level::Meta, "line " + std::to_string(i))) << i;
   const std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(errors, HasSubstr("[/r] {rotating_file_sink: failed renaming " + path + " to " + dir.file("app.1.log")));
   EXPECT_THAT(received, ElementsAre("line 1", "line 2", "line 3", "line 4"));

@@ -1,10 +1,13 @@
 #include "check/Linter.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "check/NearestName.h"
+#include "common/Exceptions.h"
 #include "common/Limits.h"
 #include "common/LogLevels.h"
 #include "common/Rotation.h"
@@ -12,7 +15,10 @@
 #include "config/OptionTable.h"
 #include "config/WholeNumber.h"
 #include "outputs/format/LineFormatter.h"
+#include "outputs/format/RecordFormat.h"
+#include "outputs/syslog/SyslogTarget.h"
 #include "platform/Files.h"
+#include "tree/NameLimits.h"
 
 namespace QuorvixLog::Check {
 
@@ -189,6 +195,29 @@ void fileOptionNotes(const std::vector<std::string_view>& a, std::vector<std::st
         " keeps 5 files besides the current one; " + inQuotes(a[k]) + " alone takes 1048576 bytes and 5 files");
 }
 
+// Hints for a log-syslog line the library refused: the nearest facility
+// name, the scheme a bare HOST:PORT lacks.
+void syslogOptionNotes(const std::vector<std::string_view>& a, std::vector<std::string>& notes) {
+  std::vector<std::string_view> facilities;
+  for (const SyslogFacilityName& entry : syslogFacilities) facilities.push_back(entry.name);
+  for (std::string_view word : a) {
+    if (word.find("://") != std::string_view::npos) {
+      if (word.substr(0, 6) == "tls://" || word.substr(0, 7) == "relp://")
+        notes.push_back("the library sends plain TCP: let a local rsyslog forward over TLS (docs/remote-outputs.md)");
+      continue;
+    }
+    if (word.substr(0, 5) == "unix:" || word == "off") continue;
+    if (word.find(':') != std::string_view::npos && word.front() != '/') {
+      notes.push_back("a network target names its transport: " + inQuotes("tcp://" + std::string(word)) + " or " +
+                      inQuotes("udp://" + std::string(word)));
+      continue;
+    }
+    if (syslogFacilityFromName(word)) continue;
+    if (const auto nearest = nearestName(word, facilities))
+      notes.push_back("did you mean facility " + inQuotes(*nearest) + "?");
+  }
+}
+
 // The text after the first lines of text.
 std::string afterLines(std::string_view text, std::size_t lines) {
   for (; lines > 0; --lines) {
@@ -275,6 +304,13 @@ void Linter::unknownOption(std::string_view name) {
 }
 
 void Linter::loggerNamed(std::string_view path) {
+  // The limits initialisation applies, before anything of the path is made.
+  try {
+    checkNameLimits(path);
+  } catch (const InvalidNameException& e) {
+    add(Severity::Error, std::string(e.what()) + ": applying it fails (code 3)", 3);
+    return;
+  }
   loggerPaths_.insert(std::string(path));
   if (path.find("//") != std::string_view::npos)
     add(Severity::Error,
@@ -285,6 +321,12 @@ void Linter::loggerNamed(std::string_view path) {
 }
 
 void Linter::unknownLevelWord(std::string_view word) { levelNote_ = levelSuggestion(word); }
+
+void Linter::unknownFormatWord(std::string_view word) {
+  const std::vector<std::string_view> names(std::begin(recordFormatNames), std::end(recordFormatNames));
+  const auto nearest = nearestName(word, names);
+  levelNote_ = nearest ? "did you mean " + inQuotes(*nearest) + "?" : std::string();
+}
 
 void Linter::logFileNamed(std::string_view option, std::string_view, std::string_view filename) {
   const Frame& at = frames_.back();
@@ -335,6 +377,7 @@ void Linter::lineNotes(std::vector<std::string>& notes) const {
   if (option.name == Option::Console || option.name == Option::ConsoleColor) {
     if (const auto value = valueWord(option.arguments)) notes.push_back(consoleValueSuggestion(option.name, *value));
   }
+  if (option.name == Option::Syslog) syslogOptionNotes(option.arguments, notes);
   if (option.name == Option::ConfigFile && !option.arguments.empty()) {
     if (auto note = missingFileNote(option.arguments[0], true)) notes.push_back(std::move(*note));
   }

@@ -26,6 +26,7 @@ class Linter final : public ParseListener {
   void unknownOption(std::string_view name) override;
   void loggerNamed(std::string_view path) override;
   void unknownLevelWord(std::string_view word) override;
+  void unknownFormatWord(std::string_view word) override;
   void logFileNamed(std::string_view option, std::string_view path, std::string_view filename) override;
   void rotationWritten(std::string_view option, std::string_view path, std::string_view size,
                        std::string_view count) override;
@@ -90,7 +91,7 @@ class Linter final : public ParseListener {
   std::string hashText_;                    // the line's text from its '#' word on
   std::vector<FileName> fileNames_;
   std::set<std::string> loggerPaths_;
-  std::string levelNote_;  // for this line's level word
+  std::string levelNote_;  // for this line's level or format word
 };
 
 }  // namespace QuorvixLog::Check

@@ -8,6 +8,8 @@
 #include "common/LogLevels.h"
 #include "common/Rotation.h"
 #include "config/ExecutableDirectory.h"
+#include "outputs/format/RecordFormat.h"
+#include "outputs/syslog/SyslogTarget.h"
 
 namespace QuorvixLog::Check {
 
@@ -42,8 +44,29 @@ void printLogger(std::ostream& out, const std::string& path, const LoggerOptions
   if (settings.level) out << "    level: " << levelText(*settings.level) << '\n';
   if (settings.consoleOutput) out << "    console: " << consoleOutputWord(*settings.consoleOutput) << '\n';
   if (settings.consoleColor) out << "    console colour: " << consoleColorWord(*settings.consoleColor) << '\n';
+  if (settings.format) out << "    format: " << recordFormatName(*settings.format) << '\n';
   printFile(out, "file", settings.outputFilename, settings.outputRotation);
   printFile(out, "important file", settings.importantFilename, settings.importantRotation);
+  if (settings.journalOutput) {
+    const auto& target = *settings.journalOutput;
+    out << "    journal: "
+        << (!target                            ? "off"
+            : target->journalNamespace.empty() ? "the system journal"
+                                               : "namespace " + target->journalNamespace);
+    if (target && !target->identifier.empty()) out << ", identifier " << target->identifier;
+    out << '\n';
+  }
+  if (settings.syslogOutput) {
+    const auto& target = *settings.syslogOutput;
+    out << "    syslog: ";
+    if (!target) {
+      out << "off\n";
+    } else {
+      out << target->text() << ", facility " << syslogFacilities[static_cast<std::size_t>(target->facility)].name;
+      if (!target->appName.empty()) out << ", app-name " << target->appName;
+      out << '\n';
+    }
+  }
 }
 
 const char* stateText(AutomaticFile::State state) {
@@ -67,6 +90,8 @@ void printRunReport(std::ostream& out, const ConfigurationRun& run, const Automa
   for (const auto& file : run.filesRead) out << "  " << shownPath(file) << '\n';
   out << "Automatic file: " << shownPath(automaticFile.path) << " (" << stateText(automaticFile.state) << ")\n";
   out << "Enforce initialisation: " << onOff(run.enforceInit) << '\n';
+  // Only a run that names it changes the crash handler.
+  if (run.crashHandler) out << "Crash handler: " << onOff(*run.crashHandler) << '\n';
   out << "Loggers:" << (run.records.empty() ? " none" : "") << '\n';
   for (const auto& [path, settings] : run.records) printLogger(out, path, settings);
 }

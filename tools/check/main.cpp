@@ -14,6 +14,7 @@
 #include "interface/ErrorBoundary.h"
 #include "interface/LastError.h"
 #include "platform/Files.h"
+#include "platform/Process.h"
 
 namespace QuorvixLog::Check {
 namespace {
@@ -145,4 +146,4 @@ int run(const std::vector<std::string>& arguments) {
 }  // namespace
 }  // namespace QuorvixLog::Check
 
-int main(int argc, char** argv) { return QuorvixLog::Check::run(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) { return QuorvixLog::Check::run(QuorvixLog::Platform::programArguments(argc, argv)); }

@@ -24,12 +24,20 @@ QX_LOG_API int QX_LOG_Sink_CreateCallbackSink(QX_LOG_MessageCallback callback, v
 
 QX_LOG_API int QX_LOG_Sink_Free(QX_LOG_Sink* sink) {
   return libraryInitFrame([&](LibraryState& state) {
-    if (!state.sinkHandles.isRegistered(&required(sink, "sink"))) {
-      throw InvalidArgumentException("Invalid argument: sink is not a registered sink handle");
-    }
     // A copy: releasing the last count destroys the record that holds the field.
-    const SinkPtr object = sink->sink;
+    const SinkPtr object = registeredHandle(state.sinkHandles, sink, "sink", "sink").sink;
     state.sinkHandles.release(object);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_GetCallbackRecordLengths(size_t* messageLength, size_t* formattedMessageLength) {
+  return boundaryFrame([&] {
+    const LogEntry* entry = recordInClientCallback();
+    if (entry == nullptr)
+      return failWithMessage(QX_LOG_RESULT_ERROR, "No record is being delivered to a callback on this thread");
+    if (messageLength != nullptr) *messageLength = entry->message.size();
+    if (formattedMessageLength != nullptr) *formattedMessageLength = entry->formattedMessage.size();
     return QX_LOG_RESULT_OK;
   });
 }

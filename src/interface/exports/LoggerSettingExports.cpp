@@ -2,6 +2,7 @@
 // the logger's own lock and may be called from anywhere, also from inside a
 // tree change callback.
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "QuorvixLog.h"
@@ -9,6 +10,9 @@
 #include "common/Rotation.h"
 #include "interface/Arguments.h"
 #include "interface/Frames.h"
+#include "outputs/format/RecordFormat.h"
+#include "outputs/journal/JournalOutput.h"
+#include "outputs/syslog/SyslogTarget.h"
 
 using namespace QuorvixLog;
 
@@ -24,6 +28,25 @@ std::string_view filenameArgument(const char* filename, size_t filenameLength) {
     throw InvalidArgumentException("Invalid argument: filename contains a NUL byte");
   }
   return name;
+}
+
+std::optional<JournalTarget> journalArgument(bool enabled, const char* journalNamespace, size_t namespaceLength) {
+  const std::string name(textArgument(journalNamespace, namespaceLength, "journalNamespace"));
+  if (!enabled) return std::nullopt;
+  const std::string refusal = journalNamespaceRefusal(name);
+  if (!refusal.empty()) throw InvalidArgumentException("Invalid argument: journalNamespace: " + refusal);
+  return JournalTarget{name, {}};
+}
+
+std::optional<SyslogTarget> syslogArgument(const char* target, size_t targetLength, const char* facility,
+                                           size_t facilityLength) {
+  const std::string_view text = textArgument(target, targetLength, "target");
+  const std::string_view facilityName = textArgument(facility, facilityLength, "facility");
+  if (text.empty() || text == "off") return std::nullopt;
+  std::string refusal;
+  auto parsed = parseSyslogTarget(text, facilityName, refusal);
+  if (!parsed) throw InvalidArgumentException("Invalid argument: target: " + refusal);
+  return parsed;
 }
 
 }  // namespace
@@ -139,6 +162,63 @@ QX_LOG_API int QX_LOG_Logger_SetImportantRotatingOutputFilename(QX_LOG_Logger* l
 QX_LOG_API int QX_LOG_Logger_ClearImportantOutputFilename(QX_LOG_Logger* logger, bool recursive) {
   return boundaryFrame([&] {
     loggerOf(logger).clearImportantFile(recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_SetFormat(QX_LOG_Logger* logger, QX_LOG_Format format, bool recursive) {
+  return boundaryFrame([&] {
+    LoggerNode& node = loggerOf(logger);
+    const std::optional<RecordFormat> known = recordFormatFromNumber(format);
+    if (!known) throw InvalidArgumentException("Invalid argument: unknown format " + std::to_string(format));
+    node.setFormat(*known, recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_SetJournaldOutput(QX_LOG_Logger* logger, bool enabled, const char* journalNamespace,
+                                               size_t namespaceLength, bool recursive) {
+  return boundaryFrame([&] {
+    LoggerNode& node = loggerOf(logger);
+    node.setJournalOutput(journalArgument(enabled, journalNamespace, namespaceLength), recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_ClearFormat(QX_LOG_Logger* logger, bool recursive) {
+  return boundaryFrame([&] {
+    loggerOf(logger).clearFormat(recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_ClearJournaldOutput(QX_LOG_Logger* logger, bool recursive) {
+  return boundaryFrame([&] {
+    loggerOf(logger).clearJournalOutput(recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_GetFormat(QX_LOG_Logger* logger, QX_LOG_Format* format) {
+  return boundaryFrame([&] {
+    const RecordFormat effective = loggerOf(logger).getFormat();
+    required(format, "format") = static_cast<QX_LOG_Format>(effective);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_SetSyslogOutput(QX_LOG_Logger* logger, const char* target, size_t targetLength,
+                                             const char* facility, size_t facilityLength, bool recursive) {
+  return boundaryFrame([&] {
+    LoggerNode& node = loggerOf(logger);
+    node.setSyslogOutput(syslogArgument(target, targetLength, facility, facilityLength), recursive);
+    return QX_LOG_RESULT_OK;
+  });
+}
+
+QX_LOG_API int QX_LOG_Logger_ClearSyslogOutput(QX_LOG_Logger* logger, bool recursive) {
+  return boundaryFrame([&] {
+    loggerOf(logger).clearSyslogOutput(recursive);
     return QX_LOG_RESULT_OK;
   });
 }

@@ -23,7 +23,10 @@ int handOut(LibraryState& state, LoggerNode::Ptr node, QX_LOG_Logger*& out) {
   return QX_LOG_RESULT_OK;
 }
 
-LoggerNode& parentNode(QX_LOG_Logger* parent) { return *required(parent, "parent").logger; }
+// Called with the library lock held: a released parent is refused, not read.
+LoggerNode& parentNode(const LibraryState& state, QX_LOG_Logger* parent) {
+  return *registeredHandle(state.loggerHandles, parent, "parent", "logger").logger;
+}
 
 using MakeByName = LoggerNode::Ptr (*)(std::string_view name);
 using MakeSubLogger = LoggerNode::Ptr (LoggerNode::*)(std::string_view component);
@@ -40,7 +43,7 @@ int handOutByName(const char* name, size_t nameLength, QX_LOG_Logger** logger, M
 int handOutSubLogger(QX_LOG_Logger* parent, const char* name, size_t nameLength, QX_LOG_Logger** logger,
                      MakeSubLogger make) {
   return libraryInitFrame([&](LibraryState& state) {
-    LoggerNode& node = parentNode(parent);
+    LoggerNode& node = parentNode(state, parent);
     QX_LOG_Logger*& out = required(logger, "logger");
     return handOut(state, (node.*make)(textArgument(name, nameLength, "name")), out);
   });
@@ -117,11 +120,11 @@ QX_LOG_API int QX_LOG_Logger_GetOrCreateWithOptions(const char* name, size_t nam
 // The sub-logger exists before its options are parsed; on a parse or apply
 // error no handle is handed out and the node lives on only if something else
 // holds it.
-QX_LOG_API int QX_LOG_Logger_CreateSubLoggerWithOptions(QX_LOG_Logger* parent, const char* name,
-                                                        size_t nameLength, const char* options,
-                                                        size_t optionsLength, QX_LOG_Logger** logger) {
+QX_LOG_API int QX_LOG_Logger_CreateSubLoggerWithOptions(QX_LOG_Logger* parent, const char* name, size_t nameLength,
+                                                        const char* options, size_t optionsLength,
+                                                        QX_LOG_Logger** logger) {
   return libraryInitFrame([&](LibraryState& state) {
-    LoggerNode& parentLogger = parentNode(parent);
+    LoggerNode& parentLogger = parentNode(state, parent);
     QX_LOG_Logger*& out = required(logger, "logger");
     LoggerNode::Ptr node = parentLogger.createSubLogger(textArgument(name, nameLength, "name"));
     ConfigurationRun run;
@@ -136,11 +139,8 @@ QX_LOG_API int QX_LOG_Logger_CreateSubLoggerWithOptions(QX_LOG_Logger* parent, c
 // recognised without dereferencing it.
 QX_LOG_API int QX_LOG_Logger_Free(QX_LOG_Logger* logger) {
   return libraryInitFrame([&](LibraryState& state) {
-    if (!state.loggerHandles.isRegistered(&required(logger, "logger"))) {
-      throw InvalidArgumentException("Invalid argument: logger is not a registered logger handle");
-    }
     // A copy: releasing the last count destroys the record that holds the field.
-    const LoggerNode::Ptr node = logger->logger;
+    const LoggerNode::Ptr node = registeredHandle(state.loggerHandles, logger, "logger", "logger").logger;
     state.loggerHandles.release(node);
     return QX_LOG_RESULT_OK;
   });
@@ -150,11 +150,9 @@ QX_LOG_API int QX_LOG_Logger_GetName(QX_LOG_Logger* logger, const char** name, s
   return boundaryFrame([&] { return writeName(required(logger, "logger").logger->name(), name, nameLength); });
 }
 
-QX_LOG_API int QX_LOG_Logger_GetFullyQualifiedName(QX_LOG_Logger* logger, const char** name,
-                                                   size_t* nameLength) {
-  return boundaryFrame([&] {
-    return writeName(required(logger, "logger").logger->fullyQualifiedName(), name, nameLength);
-  });
+QX_LOG_API int QX_LOG_Logger_GetFullyQualifiedName(QX_LOG_Logger* logger, const char** name, size_t* nameLength) {
+  return boundaryFrame(
+      [&] { return writeName(required(logger, "logger").logger->fullyQualifiedName(), name, nameLength); });
 }
 
 }  // extern "C"

@@ -2,8 +2,10 @@
 // library lock and check no initialisation, so they work before it and inside
 // tree change callbacks.
 #include <string>
+#include <string_view>
 
 #include "QuorvixLog.h"
+#include "crash/CrashThreadNames.h"
 #include "interface/Arguments.h"
 #include "interface/Frames.h"
 #include "metadata/MetadataStore.h"
@@ -27,16 +29,18 @@ QX_LOG_API int QX_LOG_Logger_SetUserMetadata(QX_LOG_Logger* logger, const char* 
   return boundaryFrame([&] {
     const QX_LOG_Logger& handle = required(logger, "logger");
     metadataStore().addRecord(UserMetadataRecord{LoggerReference(handle.logger),
-                                                           std::string(textArgument(key, keyLength, "key")),
-                                                           std::string(textArgument(value, valueLength, "value"))});
+                                                 std::string(textArgument(key, keyLength, "key")),
+                                                 std::string(textArgument(value, valueLength, "value"))});
     return QX_LOG_RESULT_OK;
   });
 }
 
 QX_LOG_API int QX_LOG_SetThreadName(uint64_t threadId, const char* name, size_t nameLength) {
   return boundaryFrame([&] {
-    metadataStore().addRecord(
-        ThreadNameRecord{threadId, std::string(textArgument(name, nameLength, "name"))});
+    const std::string_view text = textArgument(name, nameLength, "name");
+    metadataStore().addRecord(ThreadNameRecord{threadId, std::string(text)});
+    // Also where a crash record can read it without the store's lock.
+    Crash::rememberThreadName(threadId, text);
     return QX_LOG_RESULT_OK;
   });
 }
@@ -48,6 +52,7 @@ QX_LOG_API int QX_LOG_SetCurrentThreadName(const char* name, size_t nameLength) 
 QX_LOG_API int QX_LOG_ClearThreadName(uint64_t threadId) {
   return boundaryFrame([&] {
     metadataStore().removeThreadName(threadId);
+    Crash::forgetThreadName(threadId);
     return QX_LOG_RESULT_OK;
   });
 }

@@ -18,7 +18,7 @@ namespace QuorvixLog {
 // Serves both the callback sinks that clients add to loggers and the message
 // callback setting. The base is left default-constructed: threshold 0 and
 // spdlog's default formatter (local time, CR LF); the tree gives a message
-// callback's sink the library's line format when it joins a node.
+// callback's sink the formatter of the record formats when it joins a node.
 class CallbackSink final : public spdlog::sinks::base_sink<std::mutex> {
  public:
   using Callback = std::function<void(const LogEntry&)>;

@@ -12,7 +12,7 @@ struct LogEntry {
   std::int64_t time;             // 100 ns intervals since 1970-01-01 UTC
   std::uint64_t threadId;        // as the line's thread field shows it
   std::string message;           // as logged
-  std::string formattedMessage;  // the whole formatted line, CR LF included
+  std::string formattedMessage;  // the whole formatted line with its line end
 };
 
 }  // namespace QuorvixLog

@@ -13,6 +13,7 @@
 #include "common/Lasting.h"
 #include "common/SpdlogLevel.h"
 #include "outputs/file/LogFileSink.h"
+#include "outputs/format/RecordFormatter.h"
 #include "platform/Files.h"
 
 namespace QuorvixLog {
@@ -20,6 +21,8 @@ namespace {
 
 struct FileOutputEntry {
   std::weak_ptr<Files::LogFile> writer;
+  // The format of every line of the file while its writer lives.
+  RecordFormat format = RecordFormat::Text;
   // Indexed by fileOutputKind.
   std::array<std::weak_ptr<LogFileSink>, 4> sinks;
 };
@@ -51,18 +54,25 @@ std::shared_ptr<Files::LogFile> headedWriter(FileOutputEntry& entry, std::string
 
 }  // namespace
 
-SinkPtr fileOutput(FileRole role, std::string_view name, const std::optional<Rotation>& rotation, HeaderSource header) {
+SinkPtr fileOutput(FileRole role, std::string_view name, const std::optional<Rotation>& rotation, HeaderSource header,
+                   RecordFormat format) {
   if (role == FileRole::ImportantFile) header = nullptr;
   const std::filesystem::path path = Platform::absolutePath(Platform::pathFromNarrow(name));
   const auto key = Platform::fileKey(path);
   static Lasting<FileOutputCache> cache;
   std::lock_guard<std::mutex> lock(cache->mutex);
   FileOutputEntry& entry = cache->entries[key];
+  if (!entry.writer.expired() && entry.format != format) {
+    throw spdlog::spdlog_ex("Log file \"" + std::string(name) + "\" is open in the " +
+                            std::string(recordFormatName(entry.format)) + " format and cannot be written in the " +
+                            std::string(recordFormatName(format)) + " format");
+  }
   auto& slot = entry.sinks[fileOutputKind(role, rotation.has_value())];
   if (auto living = slot.lock()) return living;
   if (rotation) {
     if (const char* refusal = rotation->refusal()) throw spdlog::spdlog_ex(refusal);
   }
+  entry.format = format;
   auto writer = headedWriter(entry, name, path, rotation, header);
   std::shared_ptr<LogFileSink> sink;
   try {
@@ -71,6 +81,7 @@ SinkPtr fileOutput(FileRole role, std::string_view name, const std::optional<Rot
     if (header != nullptr) writer->removeHeaderUser();
     throw;
   }
+  sink->set_formatter(makeFixedFormatter(format));
   if (role == FileRole::ImportantFile) sink->set_level(spdlogLevel(Level::Warning));
   slot = sink;
   return sink;

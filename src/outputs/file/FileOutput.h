@@ -8,6 +8,7 @@
 #include "common/Rotation.h"
 #include "common/SinkPtr.h"
 #include "files/LogFile.h"
+#include "outputs/format/RecordFormat.h"
 
 namespace QuorvixLog {
 
@@ -30,6 +31,12 @@ using Files::HeaderSource;
 // is. So output file and important file on one name share the writer: whole
 // lines, one rotation.
 //
+// A file has one format while its writer lives: its sinks write every record
+// in it, whatever the record's logger asks for, and a request in another
+// format is refused (spdlog's exception, "Log file ... is open in the text
+// format and cannot be written in the json format"). header must render in
+// that format.
+//
 // An output file's sink is one of the file's header users: header's text
 // goes at the top of every file the writer opens (also after each rotation
 // and reopening) while the sink lives; header is read at every open, and may
@@ -40,6 +47,7 @@ using Files::HeaderSource;
 // lock is held while a file opens and its header is written; call it with no
 // file or sink lock held (a node lock is fine, never the other way round).
 // The name must not be empty.
-SinkPtr fileOutput(FileRole role, std::string_view name, const std::optional<Rotation>& rotation, HeaderSource header);
+SinkPtr fileOutput(FileRole role, std::string_view name, const std::optional<Rotation>& rotation, HeaderSource header,
+                   RecordFormat format = RecordFormat::Text);
 
 }  // namespace QuorvixLog

@@ -21,9 +21,9 @@ LogFileSink::~LogFileSink() {
 }
 
 void LogFileSink::sink_it_(const spdlog::details::log_msg& message) {
-  spdlog::memory_buf_t line;
-  formatter_->format(message, line);
-  const std::string_view lines(line.data(), line.size());
+  line_.clear();
+  formatter_->format(message, line_);
+  const std::string_view lines(line_.data(), line_.size());
   if (message.level < Level::Warning) {
     file_->append(lines, false);
     return;

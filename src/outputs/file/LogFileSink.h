@@ -1,7 +1,7 @@
-// The spdlog sink of a log file: formats each record with the node's line
-// format and hands the line to the file's writer. Warnings and worse are
-// written out, with everything before them, before the record returns: at
-// once, or when the delivery's FileCommits completes.
+// The spdlog sink of a log file: formats each record in the file's format
+// and hands the line to the file's writer. Warnings and worse are written
+// out, with everything before them, before the record returns: at once, or
+// when the delivery's FileCommits completes.
 #pragma once
 
 #include <memory>
@@ -31,6 +31,10 @@ class LogFileSink final : public spdlog::sinks::base_sink<std::mutex> {
  private:
   std::shared_ptr<Files::LogFile> file_;
   bool headerUser_;
+  // Kept between records (the sink's lock guards it): a line longer than
+  // the buffer's inline room, as json lines with a source and fields often
+  // are, then costs no allocation each.
+  spdlog::memory_buf_t line_;
 };
 
 }  // namespace QuorvixLog

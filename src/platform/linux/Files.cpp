@@ -1,9 +1,11 @@
 #include "platform/Files.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
@@ -20,6 +22,11 @@ class FileDescriptor {
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
  private:
   int fd_;
@@ -108,12 +115,31 @@ int LogFileHandle::open(const std::filesystem::path& path) {
   close();
   // O_APPEND: the kernel places each write at the end under the inode's lock,
   // so writes of other processes never land inside one of this handle's writes.
+  // O_NONBLOCK: a FIFO put in the file's place must not stop the open (it
+  // waits for a reader otherwise); it is refused below.
   int fd;
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644);
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
-  native_ = fd;
+  if (fd < 0) {
+    const int error = errno;
+    // A FIFO without a reader, or a socket.
+    struct stat info {};
+    if (error == ENXIO && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode))
+      return notALogFile;
+    return error;
+  }
+  FileDescriptor opened(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return errno;
+  if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode)) return notALogFile;
+  // Writes to a terminal or another device wait as ever (a regular file
+  // ignores the flag).
+  if (S_ISCHR(info.st_mode)) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
+  }
+  native_ = opened.release();
   return 0;
 }
 
@@ -125,10 +151,36 @@ void LogFileHandle::close() noexcept {
   native_ = -1;
 }
 
+namespace {
+
+// The bytes a write may still add to the file before the process's file
+// size limit (RLIMIT_FSIZE): a write past it would raise SIGXFSZ, whose
+// default action ends the process. Read at every write, as another process
+// may change the limit (prlimit) at any time; the file's size is asked only
+// under a limit, since another process may have appended meanwhile.
+std::size_t roomBelowSizeLimit(int fd, std::size_t wanted) {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return wanted;
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (size >= limit.rlim_cur) return 0;
+  return static_cast<std::size_t>(std::min<std::uint64_t>(wanted, limit.rlim_cur - size));
+}
+
+}  // namespace
+
 WriteResult LogFileHandle::write(const char* data, std::size_t size) noexcept {
   WriteResult result;
   while (result.written < size) {
-    const ssize_t count = ::write(descriptorOf(native_), data + result.written, size - result.written);
+    const std::size_t rest = size - result.written;
+    const std::size_t allowed = roomBelowSizeLimit(descriptorOf(native_), rest);
+    // At the limit, as at a full disk: the rest is not written.
+    if (allowed == 0) {
+      result.error = EFBIG;
+      return result;
+    }
+    const ssize_t count = ::write(descriptorOf(native_), data + result.written, allowed);
     if (count < 0) {
       if (errno == EINTR) continue;
       result.error = errno;
@@ -154,6 +206,8 @@ FileIdentity LogFileHandle::identity() const noexcept {
   if (::fstat(descriptorOf(native_), &info) != 0) return {};
   return identityOfStat(info);
 }
+
+bool LogFileHandle::deletePending() const noexcept { return false; }
 
 bool identityOfPath(const std::filesystem::path& path, FileIdentity& identity) noexcept {
   struct stat info {};

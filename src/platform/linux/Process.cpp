@@ -56,4 +56,8 @@ void breakIntoDebugger() noexcept {
   std::abort();  // SIGTRAP may be ignored
 }
 
+std::vector<std::string> programArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 }  // namespace QuorvixLog::Platform

@@ -104,11 +104,19 @@ std::filesystem::path absolutePath(const std::filesystem::path& path) {
 }
 
 // NTFS compares names without regard to case, by the system's upper-case
-// table; CharUpperBuffW folds by the same table. An absolute name comes back
-// from absolutePath as it was: normalising makes "." and "/" agree.
+// table; LCMapStringEx's invariant upper-casing folds by the same table, and
+// lives in KERNEL32 (USER32, which CharUpperBuffW needs, cannot be loaded
+// under Win32k lockdown). It maps one UTF-16 unit to one, so the length
+// stays. An absolute name comes back from absolutePath as it was:
+// normalising makes "." and "/" agree.
 std::filesystem::path::string_type fileKey(const std::filesystem::path& path) {
   std::wstring key = absolutePath(path).lexically_normal().native();
-  if (!key.empty()) CharUpperBuffW(key.data(), static_cast<DWORD>(key.size()));
+  if (key.empty() || key.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return key;
+  const int length = static_cast<int>(key.size());
+  std::wstring upper(key.size(), L'\0');
+  if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, key.data(), length, upper.data(), length, nullptr, nullptr,
+                    0) == length)
+    return upper;
   return key;
 }
 
@@ -307,6 +315,14 @@ std::uint64_t LogFileHandle::size() const noexcept {
 }
 
 FileIdentity LogFileHandle::identity() const noexcept { return identityOfHandle(handleOf(native_)); }
+
+// A file that another process deleted keeps its name (and so its identity)
+// while this handle is open; only the handle can tell.
+bool LogFileHandle::deletePending() const noexcept {
+  FILE_STANDARD_INFO info{};
+  return GetFileInformationByHandleEx(handleOf(native_), FileStandardInfo, &info, sizeof info) &&
+         info.DeletePending != FALSE;
+}
 
 bool identityOfPath(const std::filesystem::path& path, FileIdentity& identity) noexcept try {
   // No access asked for: only the attributes are read, and the file may be

@@ -1,22 +1,24 @@
-// A file whose writes block (a FIFO nobody reads, as a stalled network path
-// would): callers fill the buffers the flusher cannot write, then write
+// A file whose writes block (a terminal nobody reads, as a stalled network
+// path would): callers fill the buffers the flusher cannot write, then write
 // themselves and wait. Memory stays bounded and nothing is lost.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "files/LogFile.h"
-#include "support/TempDir.h"
 
 using QuorvixLog::Files::LogFile;
 
@@ -31,13 +33,22 @@ std::string taggedLine(int thread, int number) {
 TEST(LogFileHandOff, EveryBufferFullLosesNothingAndHoldsNoMoreThanItsBuffers) {
   constexpr int threadCount = 4;
   constexpr int perThread = 8000;  // about 3 MB in all, far past what the buffers and the pipe hold
-  qxtest::TempDir dir;
-  const std::string path = (dir.path() / "stalled.log").string();
-  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  const int reader = ::posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(reader, 0);
-  const long pipeBytes = ::fcntl(reader, F_GETPIPE_SZ);
-  ASSERT_GT(pipeBytes, 0);
+  ASSERT_EQ(::grantpt(reader), 0);
+  ASSERT_EQ(::unlockpt(reader), 0);
+  const std::string path = ::ptsname(reader);
+  {
+    // Raw: the bytes arrive as written.
+    const int terminal = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    termios mode{};
+    ASSERT_EQ(::tcgetattr(terminal, &mode), 0);
+    ::cfmakeraw(&mode);
+    ASSERT_EQ(::tcsetattr(terminal, TCSANOW, &mode), 0);
+    ::close(terminal);
+  }
+  ASSERT_EQ(::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) | O_NONBLOCK), 0);
 
   std::atomic<long> accepted{0};
   std::atomic<std::size_t> mostBuffers{0};
@@ -64,19 +75,25 @@ TEST(LogFileHandOff, EveryBufferFullLosesNothingAndHoldsNoMoreThanItsBuffers) {
       before = accepted.load();
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
-    EXPECT_LE(accepted.load(), static_cast<long>((LogFile::maxBuffers + 1) * LogFile::bufferCapacity) + pipeBytes +
-                                   threadCount * 100);
+    // What the terminal holds, and a margin for its driver's buffers.
+    int queued = 0;
+    ASSERT_EQ(::ioctl(reader, FIONREAD, &queued), 0);
+    EXPECT_LE(accepted.load(),
+              static_cast<long>((LogFile::maxBuffers + 2) * LogFile::bufferCapacity) + queued + threadCount * 100);
     EXPECT_LE(mostBuffers.load(), LogFile::maxBuffers);
 
     // The reader comes back: every line arrives once, in each thread's order.
     std::thread drain([&] {
       char chunk[65536];
+      bool lastPass = false;
       for (;;) {
         const ssize_t got = ::read(reader, chunk, sizeof chunk);
         if (got > 0) {
           received.append(chunk, static_cast<std::size_t>(got));
         } else if (writersDone.load()) {
-          if (got == 0) break;
+          // A read begun after the last write finds all of it.
+          if (lastPass) break;
+          lastPass = true;
         } else {
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -85,7 +102,6 @@ TEST(LogFileHandOff, EveryBufferFullLosesNothingAndHoldsNoMoreThanItsBuffers) {
     for (std::thread& thread : threads) thread.join();
     file.flush();
     writersDone = true;
-    // The writer's end closes with the file below; the drain then sees the end.
     threads.clear();
     threads.push_back(std::move(drain));
   }

@@ -35,7 +35,9 @@ namespace fs = std::filesystem;
 std::string headerLine() { return "HEADER\r\n"; }
 
 // Past the writer's bound on how often it looks the name up.
-void waitForNextNameCheck() { std::this_thread::sleep_for(LogFile::identityCheckInterval + std::chrono::milliseconds(50)); }
+void waitForNextNameCheck() {
+  std::this_thread::sleep_for(LogFile::identityCheckInterval + std::chrono::milliseconds(50));
+}
 
 // The text of the failure the call reports, or "" when it reports none.
 std::string failureOf(const std::function<void()>& call) {
@@ -57,7 +59,8 @@ TEST(LogFileNames, LinesAfterTheNameChangedLandInTheNewFile) {
       {"file moved", [](const fs::path& dir) { fs::rename(dir / "logs" / "app.log", dir / "moved.log"); }},
       {"file deleted", [](const fs::path& dir) { fs::remove(dir / "logs" / "app.log"); }},
       {"folder removed", [](const fs::path& dir) { fs::remove_all(dir / "logs"); }},
-      {"file replaced", [](const fs::path& dir) {
+      {"file replaced",
+       [](const fs::path& dir) {
          fs::rename(dir / "logs" / "app.log", dir / "moved.log");
          std::ofstream(dir / "logs" / "app.log") << "someone else's\r\n";
        }},

@@ -65,7 +65,9 @@ pid_t forkChild(Body body) {
   return child;
 }
 
-bool endsWithLineEnd(const std::string& text) { return text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0; }
+bool endsWithLineEnd(const std::string& text) {
+  return text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0;
+}
 
 // Three processes, lines of many lengths: every line arrives whole, exactly
 // once, and in each process's order.
@@ -79,7 +81,8 @@ TEST(LogFileProcesses, AppendsFromSeveralProcessesStayWholeLines) {
     children.push_back(forkChild([&] {
       Files::LogFile file(path, path, std::nullopt, nullptr);
       for (int i = 0; i < lines; ++i)
-        file.append("p" + std::to_string(p) + " " + std::to_string(i) + " " + std::string(i % 200, static_cast<char>('a' + p)) + "\r\n",
+        file.append("p" + std::to_string(p) + " " + std::to_string(i) + " " +
+                        std::string(i % 200, static_cast<char>('a' + p)) + "\r\n",
                     false);
     }));
   }

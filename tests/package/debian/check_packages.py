@@ -153,7 +153,8 @@ def main():
         "libquorvixlog-dev": [r"/usr/include/QuorvixLog\.h$", r"/usr/include/QuorvixLog\.hpp$",
                               r"/usr/lib/(.+/)?libQuorvixLog\.so$", r"/usr/lib/(.+/)?pkgconfig/quorvixlog\.pc$",
                               r"/usr/lib/(.+/)?cmake/QuorvixLog/QuorvixLogConfig\.cmake$"],
-        "quorvixlog-tools": [r"/usr/bin/quorvixlog-check$", r"/usr/share/lnav/quorvixlog\.json$"],
+        "quorvixlog-tools": [r"/usr/bin/quorvixlog-check$", r"/usr/share/lnav/quorvixlog\.json$",
+                             r"/usr/share/lnav/quorvixlog_json\.json$"],
         "python3-quorvixlog": [r"/usr/lib/python3/dist-packages/quorvixlog/__init__\.py$",
                                r"/usr/lib/python3/dist-packages/quorvixlog/_install_location\.py$"],
     }

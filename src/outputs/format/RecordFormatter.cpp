@@ -1,0 +1,28 @@
+#include "outputs/format/RecordFormatter.h"
+
+namespace QuorvixLog {
+
+void RecordFormatter::format(const spdlog::details::log_msg& msg, spdlog::memory_buf_t& dest) {
+  const auto& record = static_cast<const Record&>(msg);
+  switch (fixed_ ? *fixed_ : record.format) {
+    case RecordFormat::Text:
+      text_.formatRecord(record, dest);
+      return;
+    case RecordFormat::TextLf:
+      textLf_.formatRecord(record, dest);
+      return;
+    case RecordFormat::Json:
+      json_.formatRecord(record, dest);
+      return;
+  }
+}
+
+std::unique_ptr<spdlog::formatter> RecordFormatter::clone() const { return std::make_unique<RecordFormatter>(fixed_); }
+
+std::unique_ptr<spdlog::formatter> makeFixedFormatter(RecordFormat format) {
+  return std::make_unique<RecordFormatter>(format);
+}
+
+std::unique_ptr<spdlog::formatter> makeRecordFormatter() { return std::make_unique<RecordFormatter>(std::nullopt); }
+
+}  // namespace QuorvixLog

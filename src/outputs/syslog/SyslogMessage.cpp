@@ -1,0 +1,248 @@
+#include "outputs/syslog/SyslogMessage.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "common/LogLevels.h"
+#include "outputs/remote/RecordContext.h"
+#include "platform/Ids.h"
+
+namespace QuorvixLog {
+namespace {
+
+constexpr std::size_t hostNameMax = 255;
+constexpr std::size_t appNameMax = 48;
+constexpr std::size_t paramNameMax = 32;
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";
+
+// PRINTUSASCII, at most size characters, "-" for nothing.
+std::string headerField(std::string_view text, std::size_t size) {
+  std::string field;
+  for (const char c : text.substr(0, size)) field.push_back(c > 32 && c < 127 ? c : '_');
+  return field.empty() ? std::string("-") : field;
+}
+
+template <typename Number>
+void appendNumber(std::string& out, Number number) {
+  const fmt::format_int text(number);
+  out.append(text.data(), text.size());
+}
+
+// Days since 1970-01-01 as a civil date (proleptic Gregorian).
+void civilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day) {
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
+  const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const unsigned monthIndex = (5 * dayOfYear + 2) / 153;
+  day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+  month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+  year = static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+// The length of the UTF-8 sequence at text[i], 0 when none starts there.
+std::size_t utf8SequenceAt(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+SyslogFormatter::SyslogFormatter(int facility, std::string_view appName, std::size_t maxSize)
+    : facility_(facility),
+      hostName_(headerField(Remote::hostNameOnce(), hostNameMax)),
+      appName_(headerField(appName, appNameMax)),
+      maxSize_(maxSize) {}
+
+std::string SyslogFormatter::format(const spdlog::details::log_msg& record) { return formatWith(record, second_); }
+
+std::string SyslogFormatter::notice(std::string_view text) const {
+  const spdlog::details::log_msg record(spdlog::string_view_t(), static_cast<spdlog::level::level_enum>(Level::Warning),
+                                        spdlog::string_view_t(text.data(), text.size()));
+  SecondText second;
+  return formatWith(record, second);
+}
+
+std::string SyslogFormatter::formatWith(const spdlog::details::log_msg& record, SecondText& second) const {
+  const std::string_view message(record.payload.data(), record.payload.size());
+  std::string out;
+  out.reserve(message.size() + record.logger_name.size() + hostName_.size() + appName_.size() + 112);
+  const int priority = facility_ * 8 + Remote::syslogSeverity(static_cast<LogLevel>(record.level));
+  out.push_back('<');
+  appendNumber(out, priority);
+  out.append(">1 ");
+
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(record.time.time_since_epoch()).count();
+  std::int64_t seconds = micros / 1000000;
+  std::int64_t fraction = micros % 1000000;
+  if (fraction < 0) {
+    fraction += 1000000;
+    --seconds;
+  }
+  if (seconds != second.second) {
+    std::int64_t days = seconds / 86400;
+    std::int64_t inDay = seconds % 86400;
+    if (inDay < 0) {
+      inDay += 86400;
+      --days;
+    }
+    std::int64_t year = 0;
+    unsigned month = 0;
+    unsigned day = 0;
+    civilFromDays(days, year, month, day);
+    const auto end = fmt::format_to_n(second.text, sizeof second.text - 1, "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.", year,
+                                      month, day, inDay / 3600, inDay / 60 % 60, inDay % 60);
+    second.size = std::min(end.size, sizeof second.text - 1);
+    second.second = seconds;
+  }
+  out.append(second.text, second.size);
+  char digits[7];
+  for (int i = 5; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  out.append(digits, 6);
+  out.append("Z ");
+  out.append(hostName_).push_back(' ');
+  out.append(appName_).push_back(' ');
+  appendNumber(out, Platform::currentProcessId());
+  out.append(" - ");
+  appendSyslogStructuredData(record, out);
+  if (!message.empty()) {
+    out.push_back(' ');
+    out.append(byteOrderMark);
+    const std::size_t start = out.size();
+    appendValidUtf8(out, message);
+    if (maxSize_ != 0 && out.size() > maxSize_) {
+      const std::string_view written(out.data() + start, out.size() - start);
+      const std::size_t room = maxSize_ > start ? maxSize_ - start : 0;
+      out.resize(start + utf8CutPoint(written, room));
+    }
+  }
+  return out;
+}
+
+void appendSyslogStructuredData(const spdlog::details::log_msg& record, std::string& out) {
+  out.push_back('[');
+  out.append(syslogSdId);
+  out.append(" logger=\"");
+  appendSyslogParamValue(out, std::string_view(record.logger_name.data(), record.logger_name.size()));
+  out.append("\" tid=\"");
+  appendNumber(out, record.thread_id);
+  out.push_back('"');
+  std::string threadName;
+  if (Remote::threadNameOf(record.thread_id, threadName)) {
+    out.append(" thread=\"");
+    appendSyslogParamValue(out, threadName);
+    out.push_back('"');
+  }
+  if (!record.source.empty()) {
+    out.append(" file=\"");
+    appendSyslogParamValue(out, record.source.filename);
+    out.append("\" line=\"");
+    appendNumber(out, record.source.line);
+    out.push_back('"');
+    if (record.source.funcname != nullptr) {
+      out.append(" func=\"");
+      appendSyslogParamValue(out, record.source.funcname);
+      out.push_back('"');
+    }
+  }
+  out.push_back(']');
+}
+
+std::string syslogParamName(std::string_view key) {
+  std::string name;
+  for (const char c : key.substr(0, paramNameMax)) {
+    const bool allowed = c > 32 && c < 127 && c != '=' && c != ']' && c != '"';
+    name.push_back(allowed ? c : '_');
+  }
+  return name.empty() ? std::string("_") : name;
+}
+
+void appendSyslogParamValue(std::string& out, std::string_view value) {
+  std::size_t i = 0;
+  while (i < value.size()) {
+    // Runs of plain ASCII in one piece.
+    std::size_t run = i;
+    while (run < value.size()) {
+      const auto byte = static_cast<unsigned char>(value[run]);
+      if (byte >= 0x80 || byte == '"' || byte == '\\' || byte == ']') break;
+      ++run;
+    }
+    out.append(value.data() + i, run - i);
+    i = run;
+    if (i == value.size()) break;
+    const char c = value[i];
+    if (c == '"' || c == '\\' || c == ']') {
+      out.push_back('\\');
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    const std::size_t length = utf8SequenceAt(value, i);
+    if (length == 0) {
+      out.append(replacementCharacter);
+      ++i;
+    } else {
+      out.append(value.substr(i, length));
+      i += length;
+    }
+  }
+}
+
+void appendValidUtf8(std::string& out, std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // Runs of ASCII in one piece.
+    std::size_t run = i;
+    while (run < text.size() && static_cast<unsigned char>(text[run]) < 0x80) ++run;
+    out.append(text.substr(i, run - i));
+    i = run;
+    if (i == text.size()) break;
+    const std::size_t length = utf8SequenceAt(text, i);
+    if (length == 0) {
+      out.append(replacementCharacter);
+      ++i;
+    } else {
+      out.append(text.substr(i, length));
+      i += length;
+    }
+  }
+}
+
+std::size_t utf8CutPoint(std::string_view text, std::size_t size) {
+  if (size >= text.size()) return text.size();
+  std::size_t cut = size;
+  // Back over continuation bytes to the start of the character that does not fit.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
+}
+
+}  // namespace QuorvixLog
