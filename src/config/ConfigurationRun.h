@@ -45,7 +45,7 @@ struct ConfigurationRun {
   std::map<std::string, LoggerOptions> records;  // keyed by absolute logger path
   bool enforceInit = false;
   bool autoConfigFile = true;
-  // log-crash-handler, our option: absent leaves the handler as it is.
+  // log-crash-handler, an extension to interface 2.8.1: absent leaves the handler as it is.
   std::optional<bool> crashHandler;
   std::string currentName = "/";
   // The last log-name value as written: the journal's and syslog's

@@ -9,6 +9,7 @@
 #include <spdlog/details/log_msg.h>
 
 #include "common/LogLevels.h"
+#include "outputs/Record.h"
 #include "outputs/journal/JournalFields.h"
 #include "outputs/journal/JournalOutput.h"
 #include "outputs/remote/RecordContext.h"
@@ -20,11 +21,10 @@ namespace {
 
 using namespace QuorvixLog;
 
-spdlog::details::log_msg record(std::string_view logger, LogLevel level, std::string_view text,
-                                std::int64_t microsSinceEpoch, std::uint64_t threadId, spdlog::source_loc source = {}) {
-  spdlog::details::log_msg msg(source, spdlog::string_view_t(logger.data(), logger.size()),
-                               static_cast<spdlog::level::level_enum>(level),
-                               spdlog::string_view_t(text.data(), text.size()));
+Record record(std::string_view logger, LogLevel level, std::string_view text, std::int64_t microsSinceEpoch,
+              std::uint64_t threadId, spdlog::source_loc source = {}) {
+  Record msg(source, spdlog::string_view_t(logger.data(), logger.size()), static_cast<spdlog::level::level_enum>(level),
+             spdlog::string_view_t(text.data(), text.size()));
   msg.time = spdlog::log_clock::time_point(std::chrono::microseconds(microsSinceEpoch));
   msg.thread_id = threadId;
   return msg;
@@ -96,6 +96,38 @@ TEST(SyslogMessage, StructuredDataEscapesAndCarriesTheSource) {
   for (const auto& entry : names) EXPECT_EQ(syslogParamName(entry.key), entry.name) << entry.key;
 }
 
+TEST(SyslogMessage, StructuredDataCarriesTheRecordsFieldsAfterItsOwnParams) {
+  const RecordField plain[] = {{"user", "ann"}, {"n", ""}};
+  const RecordField repaired[] = {{"a b=c", "v"}, {"", "empty key"}};
+  const RecordField escaped[] = {{"q", "say \"hi\" \\ [x]"}};
+  const RecordField binary[] = {{"b", std::string_view("a\nb\xFF", 4)}};
+  const struct {
+    const RecordField* fields;
+    std::size_t count;
+    const char* params;
+  } cases[] = {
+      {plain, 2, " user=\"ann\" n=\"\""},
+      {repaired, 2, " a_b_c=\"v\" _=\"empty key\""},
+      {escaped, 1, " q=\"say \\\"hi\\\" \\\\ [x\\]\""},
+      {binary, 1, " b=\"a\nb\xEF\xBF\xBD\""},
+  };
+  for (const auto& c : cases) {
+    auto msg = record("/l", Level::Info, "x", 0, 7, {"a.cpp", 3, "f"});
+    msg.fields = c.fields;
+    msg.fieldCount = c.count;
+    std::string out;
+    appendSyslogStructuredData(msg, out);
+    EXPECT_EQ(
+        out, std::string("[qxlog@32473 logger=\"/l\" tid=\"7\" file=\"a.cpp\" line=\"3\" func=\"f\"") + c.params + "]");
+  }
+  SyslogFormatter formatter(1, "app", 0);
+  auto msg = record("", Level::Info, "m", 0, 1);
+  msg.fields = plain;
+  msg.fieldCount = 2;
+  EXPECT_EQ(formatter.format(msg), "<14>1 1970-01-01T00:00:00.000000Z " + headerTail() +
+                                       "[qxlog@32473 logger=\"\" tid=\"1\" user=\"ann\" n=\"\"] \xEF\xBB\xBFm");
+}
+
 TEST(SyslogMessage, MessageIsValidUtf8AndDatagramsAreCutAtCharacterBoundaries) {
   const struct {
     std::string in;
@@ -139,6 +171,29 @@ TEST(JournalFields, TextAndBinaryFieldFormsAndTheRecordsFields) {
             "CODE_FILE=f.cpp\nCODE_LINE=7\nCODE_FUNC=go\n");
   const std::string withoutSource = journalFields(record("", Level::Meta, "m", 0, 1), "id");
   EXPECT_EQ(withoutSource, "MESSAGE=m\nPRIORITY=5\nSYSLOG_IDENTIFIER=id\nQX_LOGGER=\nTID=1\n");
+}
+
+TEST(JournalFields, TheRecordsFieldsFollowTheLibrarysOwn) {
+  const RecordField plain[] = {{"user", "ann"}, {"n", ""}};
+  const RecordField repaired[] = {{"request-id", "7"}, {"_PID", "1"}, {"2fa", "on"}};
+  const RecordField quoted[] = {{"q", "say \"hi\" \\ [x]"}};
+  const RecordField lines[] = {{"trace", "one\ntwo"}, {"nul", std::string_view("a\0b", 3)}};
+  const struct {
+    const RecordField* fields;
+    std::size_t count;
+    std::string after;
+  } cases[] = {
+      {plain, 2, "USER=ann\nN=\n"},
+      {repaired, 3, "REQUEST_ID=7\nF_PID=1\nF2FA=on\n"},
+      {quoted, 1, "Q=say \"hi\" \\ [x]\n"},
+      {lines, 2, std::string("TRACE\n\x07\0\0\0\0\0\0\0one\ntwo\nNUL=a\0b\n", 30)},
+  };
+  for (const auto& c : cases) {
+    auto msg = record("/x", Level::Info, "m", 0, 3);
+    msg.fields = c.fields;
+    msg.fieldCount = c.count;
+    EXPECT_EQ(journalFields(msg, "id"), "MESSAGE=m\nPRIORITY=6\nSYSLOG_IDENTIFIER=id\nQX_LOGGER=/x\nTID=3\n" + c.after);
+  }
 }
 
 TEST(JournalFields, KeysBecomeValidFieldNames) {

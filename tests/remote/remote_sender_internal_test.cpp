@@ -6,12 +6,15 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "outputs/Record.h"
 #include "outputs/remote/QueuedRecord.h"
 #include "outputs/remote/Sender.h"
 #include "outputs/remote/Transport.h"
@@ -57,7 +60,7 @@ class ScriptedTransport final : public Remote::Transport {
   }
   void disconnect() noexcept override {}
   void forgetInheritedConnection() noexcept override {}
-  std::string format(const spdlog::details::log_msg& record) override {
+  std::string format(const Record& record) override {
     return std::string(record.payload.data(), record.payload.size());
   }
   std::string notice(std::string_view text) const override { return "notice: " + std::string(text); }
@@ -68,7 +71,7 @@ class ScriptedTransport final : public Remote::Transport {
 };
 
 Remote::QueuedRecord queued(const std::string& text) {
-  return Remote::QueuedRecord::of(spdlog::details::log_msg("", spdlog::level::info, text));
+  return Remote::QueuedRecord::of(Record("", spdlog::level::info, text));
 }
 
 struct Fixture {
@@ -105,6 +108,33 @@ struct Fixture {
   std::shared_ptr<Script> script = std::make_shared<Script>();
   Sender sender;
 };
+
+TEST(QueuedRecord, CopiesTheFieldsBesideTheRestAndGivesThemBack) {
+  std::string key = "k";
+  std::string value("a\0b", 3);
+  const RecordField fields[] = {{key, value}, {"", ""}};
+  Record record(spdlog::source_loc("f.cpp", 3, "fn"), "lg", spdlog::level::warn, "msg");
+  record.fields = fields;
+  record.fieldCount = 2;
+  const auto queued = Remote::QueuedRecord::of(record);
+  key = "x";  // the copy must not view the caller's memory
+  value = "yyy";
+  std::vector<RecordField> views;
+  const Record back = queued.view(views);
+  EXPECT_EQ(std::string(back.payload.data(), back.payload.size()), "msg");
+  EXPECT_EQ(std::string(back.logger_name.data(), back.logger_name.size()), "lg");
+  EXPECT_STREQ(back.source.filename, "f.cpp");
+  EXPECT_STREQ(back.source.funcname, "fn");
+  EXPECT_EQ(back.source.line, 3);
+  ASSERT_EQ(back.fieldCount, 2u);
+  EXPECT_EQ(back.fields[0].key, "k");
+  EXPECT_EQ(back.fields[0].value, std::string_view("a\0b", 3));
+  EXPECT_EQ(back.fields[1].key, "");
+  EXPECT_EQ(back.fields[1].value, "");
+  // The fields count toward the queue's byte bound: their sizes and texts.
+  record.fieldCount = 0;
+  EXPECT_EQ(queued.size(), Remote::QueuedRecord::of(record).size() + 2 * 2 * sizeof(std::uint32_t) + 4);
+}
 
 TEST(Sender, AFullQueueDropsTheNewestAndTheCountIsReportedWhenTheTargetIsBack) {
   Fixture f(true);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/LogLevels.h"
@@ -28,7 +29,7 @@ void appendJournalField(std::string& payload, std::string_view name, std::string
   payload.push_back('\n');
 }
 
-std::string journalFields(const spdlog::details::log_msg& record, std::string_view identifier) {
+std::string journalFields(const Record& record, std::string_view identifier) {
   const std::string_view message(record.payload.data(), record.payload.size());
   std::string payload;
   payload.reserve(message.size() + record.logger_name.size() + identifier.size() + 96);
@@ -45,6 +46,8 @@ std::string journalFields(const spdlog::details::log_msg& record, std::string_vi
     appendJournalField(payload, "CODE_LINE", fmt::format_int(record.source.line).c_str());
     if (record.source.funcname != nullptr) appendJournalField(payload, "CODE_FUNC", record.source.funcname);
   }
+  for (std::size_t i = 0; i < record.fieldCount; ++i)
+    appendJournalField(payload, journalFieldName(record.fields[i].key), record.fields[i].value);
   return payload;
 }
 

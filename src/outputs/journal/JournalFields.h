@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include <spdlog/details/log_msg.h>
+#include "outputs/Record.h"
 
 namespace QuorvixLog {
 
@@ -16,9 +16,10 @@ void appendJournalField(std::string& payload, std::string_view name, std::string
 // The record's fields: MESSAGE, PRIORITY (Remote::syslogSeverity),
 // SYSLOG_IDENTIFIER (identifier), QX_LOGGER (the logger's fully qualified
 // name), TID, QX_THREAD_NAME when the thread has a name, and CODE_FILE,
-// CODE_LINE, CODE_FUNC when the record carries its source. A record's own
-// key/value fields would join here, named by journalFieldName.
-std::string journalFields(const spdlog::details::log_msg& record, std::string_view identifier);
+// CODE_LINE, CODE_FUNC when the record carries its source, then the record's
+// own key/value fields in their order, named by journalFieldName, values as
+// they are (appendJournalField).
+std::string journalFields(const Record& record, std::string_view identifier);
 
 // A key as a valid journal field name: upper case letters, digits and "_",
 // not starting with "_" (the journal's trusted fields) or a digit (then

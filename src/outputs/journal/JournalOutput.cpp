@@ -68,7 +68,7 @@ class JournalTransport final : public Remote::Transport {
   void disconnect() noexcept override { socket_.close(); }
   void forgetInheritedConnection() noexcept override { socket_.closeInheritedCopy(); }
 
-  std::string format(const spdlog::details::log_msg& record) override { return journalFields(record, identifier_); }
+  std::string format(const Record& record) override { return journalFields(record, identifier_); }
 
   std::string notice(std::string_view text) const override {
     std::string payload;

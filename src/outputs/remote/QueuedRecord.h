@@ -9,30 +9,36 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include <spdlog/details/log_msg.h>
+#include "outputs/Record.h"
 
 namespace QuorvixLog::Remote {
 
 class QueuedRecord {
  public:
   QueuedRecord() = default;
-  static QueuedRecord of(const spdlog::details::log_msg& record);
+  static QueuedRecord of(const Record& record);
   // A notice of the library's own (Transport::notice) with this text.
   static QueuedRecord notice(std::string text);
 
   bool isNotice() const noexcept { return notice_; }
   std::string_view noticeText() const noexcept { return text_; }
-  // A log_msg that views this record: the same logger name, level, time,
-  // thread, source and message. Valid while the record lives.
-  spdlog::details::log_msg view() const;
+  // A Record that views this record: the same logger name, level, time,
+  // thread, source, message and fields, the fields' views written into
+  // fields (the sender's thread reuses one vector, so no allocation per
+  // record). Valid while the record and fields live.
+  Record view(std::vector<RecordField>& fields) const;
   // What it holds, for the queue's bound in bytes.
   std::size_t size() const noexcept { return text_.size(); }
 
  private:
   // The logger's name, the message, the source's file and function names,
-  // each followed by a NUL (the source's names are read as C strings).
+  // each followed by a NUL (the source's names are read as C strings); then
+  // per field its key's and value's sizes (two uint32, unaligned) and its
+  // key and value (both may hold any byte, NUL too).
   std::string text_;
+  std::uint32_t fieldCount_ = 0;
   std::uint32_t loggerSize_ = 0;
   std::uint32_t messageSize_ = 0;
   std::uint32_t fileSize_ = 0;

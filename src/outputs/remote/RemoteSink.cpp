@@ -4,6 +4,7 @@
 
 #include <spdlog/common.h>
 
+#include "outputs/Record.h"
 #include "outputs/remote/QueuedRecord.h"
 #include "outputs/remote/Senders.h"
 
@@ -19,7 +20,8 @@ void RemoteSink::sink_it_(const spdlog::details::log_msg& record) {
   if (sender_.full()) {
     sender_.dropFull();
   } else {
-    sender_.enqueue(QueuedRecord::of(record));
+    // NodeSinks delivers every record as a Record (src/outputs/Record.h).
+    sender_.enqueue(QueuedRecord::of(static_cast<const Record&>(record)));
   }
   if (sender_.hasReport()) throw spdlog::spdlog_ex(sender_.takeReport());
 }

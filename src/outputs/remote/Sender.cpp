@@ -230,7 +230,7 @@ void Sender::run(ThreadWork& work) {
       lock.unlock();
       for (const QueuedRecord& record : taken)
         batch.push_back(record.isNotice() ? transport_->notice(record.noticeText())
-                                          : transport_->format(record.view()));
+                                          : transport_->format(record.view(work.fields)));
       taken.clear();
       lock.lock();
     }

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "outputs/Record.h"
 #include "outputs/remote/QueuedRecord.h"
 #include "outputs/remote/Transport.h"
 #include "platform/Sockets.h"
@@ -100,7 +101,8 @@ class Sender {
   // stack, so that a forked child (without the thread) still reaches it.
   struct ThreadWork {
     std::vector<QueuedRecord> taken;
-    std::vector<std::string> batch;  // the taken records as messages
+    std::vector<std::string> batch;   // the taken records as messages
+    std::vector<RecordField> fields;  // the fields of the record being formatted
   };
   void run(ThreadWork& work);
   void startLocked();

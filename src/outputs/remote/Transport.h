@@ -7,8 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include <spdlog/details/log_msg.h>
-
+#include "outputs/Record.h"
 #include "platform/Sockets.h"
 
 namespace QuorvixLog::Remote {
@@ -38,7 +37,7 @@ class Transport {
   virtual void forgetInheritedConnection() noexcept = 0;
   // The record as one message of the target's format; on the sender's
   // thread only.
-  virtual std::string format(const spdlog::details::log_msg& record) = 0;
+  virtual std::string format(const Record& record) = 0;
   // A message in the target's format that carries text as a record of the
   // library's own (how many records were dropped).
   virtual std::string notice(std::string_view text) const = 0;

@@ -80,16 +80,16 @@ SyslogFormatter::SyslogFormatter(int facility, std::string_view appName, std::si
       appName_(headerField(appName, appNameMax)),
       maxSize_(maxSize) {}
 
-std::string SyslogFormatter::format(const spdlog::details::log_msg& record) { return formatWith(record, second_); }
+std::string SyslogFormatter::format(const Record& record) { return formatWith(record, second_); }
 
 std::string SyslogFormatter::notice(std::string_view text) const {
-  const spdlog::details::log_msg record(spdlog::string_view_t(), static_cast<spdlog::level::level_enum>(Level::Warning),
-                                        spdlog::string_view_t(text.data(), text.size()));
+  const Record record(spdlog::string_view_t(), static_cast<spdlog::level::level_enum>(Level::Warning),
+                      spdlog::string_view_t(text.data(), text.size()));
   SecondText second;
   return formatWith(record, second);
 }
 
-std::string SyslogFormatter::formatWith(const spdlog::details::log_msg& record, SecondText& second) const {
+std::string SyslogFormatter::formatWith(const Record& record, SecondText& second) const {
   const std::string_view message(record.payload.data(), record.payload.size());
   std::string out;
   out.reserve(message.size() + record.logger_name.size() + hostName_.size() + appName_.size() + 112);
@@ -148,7 +148,7 @@ std::string SyslogFormatter::formatWith(const spdlog::details::log_msg& record, 
   return out;
 }
 
-void appendSyslogStructuredData(const spdlog::details::log_msg& record, std::string& out) {
+void appendSyslogStructuredData(const Record& record, std::string& out) {
   out.push_back('[');
   out.append(syslogSdId);
   out.append(" logger=\"");
@@ -173,6 +173,13 @@ void appendSyslogStructuredData(const spdlog::details::log_msg& record, std::str
       appendSyslogParamValue(out, record.source.funcname);
       out.push_back('"');
     }
+  }
+  for (std::size_t i = 0; i < record.fieldCount; ++i) {
+    out.push_back(' ');
+    out.append(syslogParamName(record.fields[i].key));
+    out.append("=\"");
+    appendSyslogParamValue(out, record.fields[i].value);
+    out.push_back('"');
   }
   out.push_back(']');
 }

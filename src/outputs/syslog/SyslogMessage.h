@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include <spdlog/details/log_msg.h>
+#include "outputs/Record.h"
 
 namespace QuorvixLog {
 
@@ -26,7 +26,7 @@ class SyslogFormatter {
  public:
   SyslogFormatter(int facility, std::string_view appName, std::size_t maxSize);
   // Not synchronised: one sender's formatter, used on its thread.
-  std::string format(const spdlog::details::log_msg& record);
+  std::string format(const Record& record);
   // A message of the library's own at warning, for the sender's notices;
   // safe on any thread.
   std::string notice(std::string_view text) const;
@@ -37,7 +37,7 @@ class SyslogFormatter {
     char text[32] = {};
     std::size_t size = 0;
   };
-  std::string formatWith(const spdlog::details::log_msg& record, SecondText& second) const;
+  std::string formatWith(const Record& record, SecondText& second) const;
 
   const int facility_;
   const std::string hostName_;
@@ -48,9 +48,10 @@ class SyslogFormatter {
 
 // The record's SD-ELEMENT, [qxlog@32473 logger="..." tid="..."], with
 // thread="..." when the thread has a name and file, line and func when the
-// record carries its source. A record's own key/value fields would join
-// here, named by syslogParamName.
-void appendSyslogStructuredData(const spdlog::details::log_msg& record, std::string& out);
+// record carries its source, then the record's own key/value fields in their
+// order, named by syslogParamName, values as appendSyslogParamValue writes
+// them.
+void appendSyslogStructuredData(const Record& record, std::string& out);
 
 // A key as an SD PARAM-NAME: 1 to 32 printable ASCII characters without
 // '=', ' ', ']' and '"' (those become '_'; an empty key "_").

@@ -50,7 +50,7 @@ class SyslogTransport final : public Remote::Transport {
 
   void disconnect() noexcept override { socket_.close(); }
   void forgetInheritedConnection() noexcept override { socket_.closeInheritedCopy(); }
-  std::string format(const spdlog::details::log_msg& record) override { return formatter_.format(record); }
+  std::string format(const Record& record) override { return formatter_.format(record); }
   std::string notice(std::string_view text) const override { return formatter_.notice(text); }
 
  private:

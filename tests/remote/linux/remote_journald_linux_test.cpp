@@ -108,7 +108,7 @@ TEST_F(JournaldTest, EveryRecordOfFourThreadsArrivesInOrderWithItsFields) {
   EXPECT_EQ(distinctTids.size(), static_cast<std::size_t>(threads));
 }
 
-TEST_F(JournaldTest, RecordsLargerThanADatagramArriveWhole) {
+TEST_F(JournaldTest, RecordsLargerThanADatagramArriveWholeAndFieldsAsTheirOwn) {
   QX_LOG_Logger* logger = journalLogger("/journal/large");
   // Past the largest datagram a Unix socket takes (twice wmem_max): the
   // memory file's way. A line feed inside takes the binary field form.
@@ -117,17 +117,29 @@ TEST_F(JournaldTest, RecordsLargerThanADatagramArriveWhole) {
   const std::string small = "small\nwith a line feed";
   qxtest::logText(logger, QX_LOG_LEVEL_ERROR, large);
   qxtest::logText(logger, QX_LOG_LEVEL_INFO, small);
+  // The record's own fields, a name repaired and a value with a line feed.
+  const QX_LOG_Field fields[] = {{"request-id", 10, "r7", 2}, {"trace", 5, "one\ntwo", 7}, {"q", 1, "say \"hi\"", 8}};
+  QX_LOG_RecordDetails details{};
+  details.size = sizeof details;
+  details.fields = fields;
+  details.fieldCount = 3;
+  ASSERT_EQ(QX_LOG_Logger_LogRecord(logger, QX_LOG_LEVEL_INFO, "with fields", 11, &details), QX_LOG_RESULT_OK);
   std::vector<std::string> entries;
   ASSERT_TRUE(waitUntil(
       [&] {
         entries = ourEntries();
-        return entries.size() >= 2;
+        return entries.size() >= 3;
       },
       std::chrono::seconds(30)));
-  ASSERT_EQ(entries.size(), 2u);
+  ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(jsonString(entries[0], "MESSAGE"), large);
   EXPECT_EQ(jsonString(entries[0], "PRIORITY"), "3");
   EXPECT_EQ(jsonString(entries[1], "MESSAGE"), small);
+  EXPECT_EQ(jsonString(entries[2], "MESSAGE"), "with fields");
+  EXPECT_EQ(jsonString(entries[2], "REQUEST_ID"), "r7") << entries[2];
+  EXPECT_EQ(jsonString(entries[2], "TRACE"), "one\ntwo") << entries[2];
+  EXPECT_EQ(jsonString(entries[2], "Q"), "say \"hi\"") << entries[2];
+  EXPECT_EQ(jsonString(entries[2], "QX_LOGGER"), "/journal/large");
 }
 
 // The daemon stopped and started again while records keep coming: no call

@@ -244,6 +244,21 @@ TEST_F(RsyslogTest, EveryRecordCrossesBothHopsOnceInOrderOverEachTransport) {
       EXPECT_EQ(line.params.at("thread"), threadName);
       EXPECT_FALSE(line.params.at("tid").empty());
     }
+    // The record's own fields join the SD-ELEMENT: a name repaired, a value
+    // with every character the structured data escapes.
+    const QX_LOG_Field fields[] = {{"user", 4, "ann", 3}, {"a b=c", 5, "say \"hi\" \\ [x]", 14}};
+    QX_LOG_RecordDetails details{};
+    details.size = sizeof details;
+    details.fields = fields;
+    details.fieldCount = 2;
+    const std::string withFields = transport + " with fields";
+    ASSERT_EQ(QX_LOG_Logger_LogRecord(logger, QX_LOG_LEVEL_INFO, withFields.data(), withFields.size(), &details),
+              QX_LOG_RESULT_OK);
+    const auto fielded = waitForMessages(withFields, 1);
+    ASSERT_EQ(fielded.size(), 1u) << edge_.output() << central_.output();
+    EXPECT_EQ(fielded[0].params.at("logger"), name);
+    EXPECT_EQ(fielded[0].params.at("user"), "ann");
+    EXPECT_EQ(fielded[0].params.at("a_b_c"), "say \"hi\" \\ [x]");
     QX_LOG_Logger_SetSyslogOutput(logger, "off", 3, nullptr, 0, false);
   }
 }
