@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/LogLevels.h"
+#include "common/Utf8.h"
 #include "outputs/remote/RecordContext.h"
 #include "platform/Ids.h"
 
@@ -41,35 +42,6 @@ void civilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsig
   day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
   month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
   year = static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
-}
-
-// The length of the UTF-8 sequence at text[i], 0 when none starts there.
-std::size_t utf8SequenceAt(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-  }
-  return length;
 }
 
 }  // namespace
