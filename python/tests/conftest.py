@@ -1,9 +1,12 @@
 """Fixtures shared by the package's tests. They run against the library named
 by QUORVIXLOG_LIBRARY (scripts/stages/python.sh points it at a fresh build)."""
 import gc
+import json
 import os
 import pathlib
 import re
+import shutil
+import subprocess
 import sys
 
 import pytest
@@ -52,3 +55,20 @@ def run_python(code, env=None, **kwargs):
             environment[key] = value
     return subprocess.run([sys.executable, "-c", code], env=environment, capture_output=True, text=True,
                           timeout=60, **kwargs)
+
+
+def lnav_with_format(format_file, home):
+    """Runs lnav headless with format_file installed into home, a folder of
+    its own; times in the files are UTC and lnav shows them as written.
+    Returns query(path, sql), the rows of sql over the file as dictionaries."""
+    assert shutil.which("lnav"), "lnav is not installed (scripts/install-deps.sh all)"
+    environment = dict(os.environ, HOME=str(home), TZ="UTC")
+    subprocess.run(["lnav", "-i", str(format_file)], env=environment, check=True, capture_output=True, timeout=60)
+
+    def query(path, sql):
+        result = subprocess.run(["lnav", "-n", "-c", ";" + sql, "-c", ":write-json-to -", str(path)],
+                                env=environment, capture_output=True, text=True, timeout=60)
+        assert result.returncode == 0, result.stderr
+        return json.loads(result.stdout)
+
+    return query

@@ -1,16 +1,12 @@
 """The lnav format reads every line of a file the library wrote."""
 import collections
-import json
-import os
-import shutil
-import subprocess
 import threading
 
 import pytest
 
 import quorvixlog
 from quorvixlog import Level
-from conftest import PACKAGE_ROOT
+from conftest import PACKAGE_ROOT, lnav_with_format
 import logfile
 
 FORMAT = PACKAGE_ROOT.parent / "share/lnav/quorvixlog.json"
@@ -20,19 +16,7 @@ LNAV_LEVELS = {"Verbose": "trace", "Trace": "debug2", "Debug": "debug", "Info": 
 
 @pytest.fixture(scope="module")
 def lnav(tmp_path_factory):
-    """Runs lnav headless with the format installed into a HOME of its own;
-    times in the files are UTC and lnav shows them as written."""
-    assert shutil.which("lnav"), "lnav is not installed (scripts/install-deps.sh all)"
-    environment = dict(os.environ, HOME=str(tmp_path_factory.mktemp("home")), TZ="UTC")
-    subprocess.run(["lnav", "-i", str(FORMAT)], env=environment, check=True, capture_output=True, timeout=60)
-
-    def query(path, sql):
-        result = subprocess.run(["lnav", "-n", "-c", ";" + sql, "-c", ":write-json-to -", str(path)],
-                                env=environment, capture_output=True, text=True, timeout=60)
-        assert result.returncode == 0, result.stderr
-        return json.loads(result.stdout)
-
-    return query
+    return lnav_with_format(FORMAT, tmp_path_factory.mktemp("home"))
 
 
 @pytest.fixture(scope="module")

@@ -1,15 +1,12 @@
 """The lnav format of the json format reads every record a library file holds,
 with its level, logger, source and fields as columns."""
 import json
-import os
-import shutil
-import subprocess
 
 import pytest
 
 import quorvixlog
 from quorvixlog import Level
-from conftest import PACKAGE_ROOT
+from conftest import PACKAGE_ROOT, lnav_with_format
 
 FORMAT = PACKAGE_ROOT.parent / "share/lnav/quorvixlog_json.json"
 LNAV_LEVELS = {"verbose": "trace", "trace": "debug2", "debug": "debug", "info": "info", "meta": "notice",
@@ -18,17 +15,7 @@ LNAV_LEVELS = {"verbose": "trace", "trace": "debug2", "debug": "debug", "info": 
 
 @pytest.fixture(scope="module")
 def lnav(tmp_path_factory):
-    assert shutil.which("lnav"), "lnav is not installed (scripts/install-deps.sh all)"
-    environment = dict(os.environ, HOME=str(tmp_path_factory.mktemp("home")), TZ="UTC")
-    subprocess.run(["lnav", "-i", str(FORMAT)], env=environment, check=True, capture_output=True, timeout=60)
-
-    def query(path, sql):
-        result = subprocess.run(["lnav", "-n", "-c", ";" + sql, "-c", ":write-json-to -", str(path)],
-                                env=environment, capture_output=True, text=True, timeout=60)
-        assert result.returncode == 0, result.stderr
-        return json.loads(result.stdout)
-
-    return query
+    return lnav_with_format(FORMAT, tmp_path_factory.mktemp("home"))
 
 
 @pytest.fixture(scope="module")

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <thread>
 
+#include "common/CivilDate.h"
 #include "common/FixedText.h"
 #include "common/LogLevels.h"
 #include "crash/CrashThreadNames.h"
@@ -44,20 +45,12 @@ bool claimCrashRecord(std::uint64_t thread, SteadyClock::time_point deadline) no
   return false;
 }
 
-// Days since 1970-01-01 to the civil date (proleptic Gregorian), as the
-// line format prints it; gmtime may take the time zone lock.
+// As the line format prints it (common/CivilDate.h: no gmtime, which may
+// take the time zone lock).
 void appendDate(FixedText& out, std::int64_t days) noexcept {
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const std::int64_t dayOfEra = days - era * 146097;
-  const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::int64_t shifted = (5 * dayOfYear + 2) / 153;
-  const std::int64_t day = dayOfYear - (153 * shifted + 2) / 5 + 1;
-  const std::int64_t month = shifted < 10 ? shifted + 3 : shifted - 9;
-  const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-  out.signedDecimal(year).append('-').padded(static_cast<std::uint64_t>(month), 2).append('-');
-  out.padded(static_cast<std::uint64_t>(day), 2);
+  const CivilDate date = civilDateOfDay(days);
+  out.signedDecimal(date.year).append('-').padded(date.month, 2).append('-');
+  out.padded(date.day, 2);
 }
 
 // "[Critical] [YYYY-MM-DDTHH:MM:SS.nnnnnnnnn] [pid:tid] [] ", as the line

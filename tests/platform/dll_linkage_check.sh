@@ -3,7 +3,7 @@
 # code (Windows build only, run on the build machine):
 #   - the DLL exports exactly the functions of the export list (read from the
 #     public header at configure time);
-#   - the DLL imports KERNEL32.dll and msvcrt.dll only, the client programs
+#   - the DLL imports KERNEL32.dll, msvcrt.dll and WS2_32.dll only, the client programs
 #     system DLLs only (the runtime is linked in statically), and
 #     QuorvixLog.dll besides;
 #   - the clients call the exports through the import table, as declared with
@@ -21,8 +21,9 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 system_dll='^(kernel32|msvcrt|ntdll|advapi32|user32|ws2_32|shell32|ole32|bcrypt|api-ms-win-[a-z0-9-]+)\.dll$'
 # The library itself imports what every process has loaded: a process under
 # Win32k lockdown cannot load USER32 or GDI32, so a DLL that imports them
-# cannot be loaded there.
-library_dll='^(kernel32|msvcrt)\.dll$'
+# cannot be loaded there. WS2_32 (Winsock, for the syslog output) is no
+# part of Win32k.
+library_dll='^(kernel32|msvcrt|ws2_32)\.dll$'
 
 declared=$(sort -u "$export_list")
 [ -n "$declared" ] || fail "the export list $export_list is empty"
@@ -42,7 +43,7 @@ done <<<"$declared"
 echo "$dll exports $(wc -l <<<"$exports") functions, the header declares $(wc -l <<<"$declared")"
 
 while read -r imported; do
-  grep -qiE "$library_dll" <<<"$imported" || fail "$dll imports $imported (only KERNEL32.dll and msvcrt.dll)"
+  grep -qiE "$library_dll" <<<"$imported" || fail "$dll imports $imported (only KERNEL32.dll, msvcrt.dll and WS2_32.dll)"
 done < <(imports_of "$dll")
 
 for client in "$@"; do

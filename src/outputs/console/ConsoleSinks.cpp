@@ -41,7 +41,7 @@ struct ConsoleSinkLists {
   // Indexed by ConsoleColor.
   std::array<std::vector<SinkPtr>, colorChoices> both;
   std::array<std::vector<SinkPtr>, colorChoices> split;
-  const std::vector<SinkPtr> none;  // Off; here so that no static destructor ends it
+  const std::vector<SinkPtr> none{};  // Off; here so that no static destructor ends it
 };
 
 ConsoleSinkLists makeConsoleSinkLists() {

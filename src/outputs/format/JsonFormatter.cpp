@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/LogLevels.h"
+#include "common/Utf8.h"
 
 namespace QuorvixLog {
 namespace {
@@ -45,33 +46,6 @@ class JsonOut {
   spdlog::memory_buf_t& dest_;
   std::size_t at_;
 };
-
-// The length of the well-formed UTF-8 sequence at the start of text, or 0.
-std::size_t utf8SequenceLength(const unsigned char* text, std::size_t size) {
-  const unsigned char lead = text[0];
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return 0;
-  }
-  if (size < length) return 0;
-  if (text[1] < low || text[1] > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (text[i] < 0x80 || text[i] > 0xBF) return 0;
-  }
-  return length;
-}
 
 // The bytes a JSON string takes as they are, as a table: the scan over a
 // message is the json format's main cost.
@@ -135,7 +109,7 @@ void JsonOut::escapedTail(std::string_view text) {
         *out++ = static_cast<char>(c);
         ++i;
       } else if (c >= 0x80) {
-        const std::size_t length = utf8SequenceLength(bytes + i, text.size() - i);
+        const std::size_t length = utf8SequenceAt(text, i);
         if (length == 0) {
           out = TextWriting::putLiteral(out, "\xEF\xBF\xBD");
           ++i;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "common/CivilDate.h"
 #include "common/LogLevels.h"
+#include "common/Utf8.h"
 #include "outputs/remote/RecordContext.h"
 #include "platform/Ids.h"
 
@@ -28,48 +30,6 @@ template <typename Number>
 void appendNumber(std::string& out, Number number) {
   const fmt::format_int text(number);
   out.append(text.data(), text.size());
-}
-
-// Days since 1970-01-01 as a civil date (proleptic Gregorian).
-void civilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day) {
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
-  const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const unsigned monthIndex = (5 * dayOfYear + 2) / 153;
-  day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
-  month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
-  year = static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
-}
-
-// The length of the UTF-8 sequence at text[i], 0 when none starts there.
-std::size_t utf8SequenceAt(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-  }
-  return length;
 }
 
 }  // namespace
@@ -112,12 +72,9 @@ std::string SyslogFormatter::formatWith(const Record& record, SecondText& second
       inDay += 86400;
       --days;
     }
-    std::int64_t year = 0;
-    unsigned month = 0;
-    unsigned day = 0;
-    civilFromDays(days, year, month, day);
-    const auto end = fmt::format_to_n(second.text, sizeof second.text - 1, "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.", year,
-                                      month, day, inDay / 3600, inDay / 60 % 60, inDay % 60);
+    const CivilDate date = civilDateOfDay(days);
+    const auto end = fmt::format_to_n(second.text, sizeof second.text - 1, "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.",
+                                      date.year, date.month, date.day, inDay / 3600, inDay / 60 % 60, inDay % 60);
     second.size = std::min(end.size, sizeof second.text - 1);
     second.second = seconds;
   }

@@ -43,15 +43,6 @@ bool datagramFull(int error) { return error == EAGAIN || error == EWOULDBLOCK ||
 
 }  // namespace
 
-Socket& Socket::operator=(Socket&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = other.handle_;
-    other.handle_ = invalid;
-  }
-  return *this;
-}
-
 void Socket::close() noexcept {
   if (handle_ == invalid) return;
   ::close(static_cast<int>(handle_));

@@ -43,15 +43,6 @@ bool waitWritable(SOCKET socket, Deadline deadline) {
 
 }  // namespace
 
-Socket& Socket::operator=(Socket&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = other.handle_;
-    other.handle_ = invalid;
-  }
-  return *this;
-}
-
 void Socket::close() noexcept {
   if (handle_ == invalid) return;
   closesocket(static_cast<SOCKET>(handle_));

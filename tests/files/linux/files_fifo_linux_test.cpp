@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "support/ChildProcess.h"
 #include "support/FileLines.h"
 #include "support/TempDir.h"
 
@@ -33,34 +34,8 @@ extern "C" const char* __tsan_default_options() { return "die_after_fork=0"; }
 
 namespace {
 
-// Waits for the child at most the given time; a child that hangs is killed
-// and counts as a failure. Returns the wait status.
-int waitForChild(pid_t child, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (::waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      ADD_FAILURE() << "child " << child << " hung";
-      return status;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return status;
-}
-
-std::string describe(int status) {
-  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
-  return "exit code " + std::to_string(WEXITSTATUS(status));
-}
-
-// Runs body in a forked child; its result is the child's exit code.
-pid_t forkChild(const std::function<int()>& body) {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(body());
-  return child;
-}
+using qxtest::forkChild;
+using qxtest::waitForChild;
 
 int logText(QX_LOG_Logger* logger, QX_LOG_LogLevel level, const std::string& text) {
   return QX_LOG_Logger_Log(logger, level, text.data(), text.size());
@@ -114,7 +89,7 @@ TEST(HostileFolder, FifoInPlaceOfAnOpenFileStopsNothing) {
     std::exit(0);
   });
   const int status = waitForChild(child, std::chrono::seconds(20));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << qxtest::describeStatus(status);
   EXPECT_THAT(qxtest::readFile(dir.file("a.old")), HasSubstr("a before"));
   EXPECT_THAT(qxtest::readFile(b), HasSubstr("b at exit"));
   struct stat info {};

@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "files/LogFile.h"
+#include "support/ChildProcess.h"
 #include "support/FileLines.h"
 #include "support/TempDir.h"
 
@@ -35,34 +36,8 @@ extern "C" const char* __tsan_default_options() { return "die_after_fork=0"; }
 
 namespace {
 
-// Waits for the child at most the given time; a child that hangs is killed
-// and counts as a failure. Returns the wait status.
-int waitForChild(pid_t child, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (::waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      ADD_FAILURE() << "child " << child << " hung";
-      return status;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return status;
-}
-
-std::string describe(int status) {
-  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
-  return "exit code " + std::to_string(WEXITSTATUS(status));
-}
-
-// Runs body in a forked child; its result is the child's exit code.
-pid_t forkChild(const std::function<int()>& body) {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(body());
-  return child;
-}
+using qxtest::forkChild;
+using qxtest::waitForChild;
 
 // Under a file size limit with SIGXFSZ at its default action (which ends the
 // process), the writer stops at the limit and reports it as a full disk;
@@ -102,7 +77,7 @@ TEST(HostileLimits, FileSizeLimitNeverEndsTheProcess) {
     return 0;
   });
   const int status = waitForChild(child, std::chrono::seconds(30));
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << qxtest::describeStatus(status);
   const std::vector<std::string> lines = qxtest::readLines(path);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "after raising");
@@ -123,7 +98,7 @@ long systemCallsOf(const std::function<void()>& setup, const std::function<void(
   int status = 0;
   if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return -1;
-    ADD_FAILURE() << "child did not stop: " << describe(status);
+    ADD_FAILURE() << "child did not stop: " << qxtest::describeStatus(status);
     return 0;
   }
   ::ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "files/LogFile.h"
+#include "support/ChildProcess.h"
 #include "support/FileLines.h"
 #include "support/TempDir.h"
 #include "tree/LogLines.h"
@@ -34,22 +35,7 @@ extern "C" const char* __tsan_default_options() { return "die_after_fork=0"; }
 
 namespace {
 
-// Waits for the child, at most 30 s; a child that hangs is killed. Returns
-// the wait status.
-int waitForChild(pid_t child) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  int status = 0;
-  while (::waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      ADD_FAILURE() << "child " << child << " hung";
-      return status;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return status;
-}
+using qxtest::waitForChild;
 
 bool exitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
