@@ -1,5 +1,6 @@
 #include "files/Flusher.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +18,10 @@ namespace QuorvixLog::Files {
 namespace {
 
 constexpr std::chrono::seconds flushInterval{1};
+// While full buffers come, the worker looks for them this often, and keeps
+// looking until none came for pollFor.
+constexpr std::chrono::microseconds pollInterval{100};
+constexpr std::chrono::milliseconds pollFor{20};
 
 // Made on first use. Nothing destroys it at process exit; releaseFlusherState deletes it at unload, once no file is
 // left. workerMutex's place in the lock order, and wakeMutex's: OpenFiles.h.
@@ -29,8 +34,14 @@ struct FlusherState {
   std::atomic<bool> running{false};
   bool pinned = false;
 
-  // A file handed a full buffer over; a worker runs while its generation is
-  // current.
+  // A file handed a full buffer over since the worker last looked. While
+  // buffers keep coming the worker looks every pollInterval and the files
+  // need not wake it: a wake costs the calling thread a system call, and
+  // often its processor, since the woken thread tends to run where it was
+  // woken.
+  std::atomic<bool> handedOver{false};
+  std::atomic<bool> polling{false};
+  // Woken from its sleep; a worker runs while its generation is current.
   std::mutex wakeMutex;
   std::condition_variable wakeSignal;
   bool woken = false;
@@ -42,21 +53,33 @@ std::atomic<FlusherState*> currentFlusherState{nullptr};
 FlusherState& flusherState() { return stateMadeOnFirstUse(currentFlusherState); }
 
 // Full buffers are written when handed over, everything else once a second.
+// The worker polls while buffers come, and sleeps until woken once none came
+// for a while.
 void runFlusher(FlusherState& state, std::uint64_t generation) {
-  auto nextRound = std::chrono::steady_clock::now() + flushInterval;
+  using Clock = std::chrono::steady_clock;
+  auto nextRound = Clock::now() + flushInterval;
+  auto lastHandOver = Clock::now();
   std::unique_lock<std::mutex> lock(state.wakeMutex);
   for (;;) {
-    state.wakeSignal.wait_until(lock, nextRound, [&] { return state.woken || state.generation != generation; });
+    const bool polling = state.polling.load();
+    const auto until = polling ? std::min(nextRound, Clock::now() + pollInterval) : nextRound;
+    state.wakeSignal.wait_until(lock, until, [&] { return state.woken || state.generation != generation; });
     if (state.generation != generation) return;
-    const bool woken = state.woken;
     state.woken = false;
     lock.unlock();
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = Clock::now();
+    if (state.handedOver.exchange(false)) {
+      state.polling.store(true);
+      lastHandOver = now;
+      writeFullBuffersOfEveryFile();
+    } else if (polling && now - lastHandOver >= pollFor) {
+      state.polling.store(false);
+      // A file that handed over while polling was still set did not wake us.
+      if (state.handedOver.load()) state.polling.store(true);
+    }
     if (now >= nextRound) {
       writeOutEveryFile();
       nextRound = now + flushInterval;
-    } else if (woken) {
-      writeFullBuffersOfEveryFile();
     }
     lock.lock();
   }
@@ -80,6 +103,8 @@ void startWorker(FlusherState& state) {
     std::lock_guard<std::mutex> wake(state.wakeMutex);
     generation = state.generation;
   }
+  // It starts looking: it is started for a file that fills buffers.
+  state.polling.store(true);
   state.worker = std::make_unique<std::thread>([&state, generation] { runFlusher(state, generation); });
   state.running.store(true, std::memory_order_release);
 }
@@ -97,6 +122,10 @@ void ensureFlusherRunning() {
 
 void wakeFlusher() noexcept {
   FlusherState& state = flusherState();
+  // Paired with the worker's store of polling and load of handedOver: one of
+  // the two sees the other's store.
+  state.handedOver.store(true);
+  if (state.polling.load()) return;
   {
     std::lock_guard<std::mutex> lock(state.wakeMutex);
     if (state.woken) return;
@@ -131,6 +160,8 @@ void abandonFlusherInChild() {
   state.running.store(false);
   // Lines the parent handed over are the parent's to write.
   state.woken = false;
+  state.handedOver.store(false);
+  state.polling.store(false);
 }
 
 void releaseFlusherAfterFork() noexcept { flusherState().workerMutex.unlock(); }
