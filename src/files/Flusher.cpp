@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "files/OpenFiles.h"
-#include "files/ReleasableState.h"
+#include "common/ReleasableState.h"
 #include "platform/Module.h"
 
 namespace QuorvixLog::Files {

@@ -11,7 +11,7 @@
 
 #include "files/Flusher.h"
 #include "files/LogFile.h"
-#include "files/ReleasableState.h"
+#include "common/ReleasableState.h"
 #include "platform/Process.h"
 
 namespace QuorvixLog::Files {

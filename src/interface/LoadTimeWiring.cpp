@@ -16,6 +16,7 @@
 #include "files/Flusher.h"
 #include "files/OpenFiles.h"
 #include "metadata/MetadataStore.h"
+#include "outputs/format/RecordLines.h"
 #include "outputs/remote/RecordContext.h"
 #include "outputs/remote/Senders.h"
 #include "platform/Process.h"
@@ -40,6 +41,7 @@ void releaseAtUnload() noexcept {
   Files::stopFlusher();
   Remote::stopEverySender();
   releaseLastingState();
+  releaseFormatterSlots();
   Remote::releaseSenderRegistry();
   Files::releaseFlusherState();
 }

@@ -13,6 +13,8 @@
 
 namespace QuorvixLog {
 
+class RecordLines;
+
 struct RecordField {
   std::string_view key;
   std::string_view value;
@@ -26,6 +28,8 @@ struct Record : spdlog::details::log_msg {
   RecordFormat format = RecordFormat::Text;
   const RecordField* fields = nullptr;
   std::size_t fieldCount = 0;
+  // The record's lines, shared by the sinks of one delivery (NodeSinks).
+  RecordLines* lines = nullptr;
 };
 
 }  // namespace QuorvixLog

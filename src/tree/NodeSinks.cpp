@@ -11,7 +11,9 @@
 #include "common/Exceptions.h"
 #include "common/LogLevels.h"
 #include "outputs/file/FileCommits.h"
+#include "outputs/file/LogFileSink.h"
 #include "outputs/format/RecordFormatter.h"
+#include "outputs/format/RecordLines.h"
 
 namespace QuorvixLog {
 namespace {
@@ -61,14 +63,38 @@ void NodeSinks::addWithRecordFormat(const SinkPtr& sink) {
 void NodeSinks::add(const SinkPtr& sink) {
   std::lock_guard<std::mutex> lock(mutex_);
   sinks_.push_back(sink);
+  noteLineFormatsLocked();
 }
 
 void NodeSinks::remove(const SinkPtr& sink) {
   std::lock_guard<std::mutex> lock(mutex_);
   sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
+  noteLineFormatsLocked();
 }
 
-std::exception_ptr NodeSinks::deliver(const Record& record, NodeLogger& errors) {
+void NodeSinks::noteLineFormatsLocked() {
+  std::uint32_t levels = 0;
+  for (const SinkPtr& sink : sinks_) {
+    const auto* file = dynamic_cast<const LogFileSink*>(sink.get());
+    if (file == nullptr) continue;
+    const unsigned shift = 8 * static_cast<unsigned>(file->lineFormat());
+    const std::uint32_t noted = (levels >> shift) & 0xFF;
+    const auto level = static_cast<std::uint32_t>(file->level()) + 1;
+    if (noted == 0 || level < noted) levels = (levels & ~(0xFFu << shift)) | (level << shift);
+  }
+  fileLineLevels_.store(levels, std::memory_order_relaxed);
+}
+
+std::exception_ptr NodeSinks::deliver(Record& record, NodeLogger& errors) {
+  // A file added meanwhile makes its line under the lock instead.
+  RecordLines lines;
+  const std::uint32_t levels = fileLineLevels_.load(std::memory_order_relaxed);
+  for (std::size_t format = 0; format < recordFormatCount; ++format) {
+    const std::uint32_t noted = (levels >> (8 * format)) & 0xFF;
+    if (noted != 0 && static_cast<std::uint32_t>(record.level) + 1 >= noted)
+      static_cast<void>(lines.in(static_cast<RecordFormat>(format), record));
+  }
+  record.lines = &lines;
   std::exception_ptr first;
   FileCommits commits;
   std::unique_lock<std::mutex> lock(mutex_);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -59,12 +60,19 @@ class NodeSinks {
   // Passes record to each sink whose threshold its level reaches, in the
   // order the sinks joined; a meta record (any level above critical) is then
   // followed by a flush of every sink. Returns the first failure, empty when
-  // every sink took the record.
-  std::exception_ptr deliver(const Record& record, NodeLogger& errors);
+  // every sink took the record. The lines the node's files write are
+  // formatted first, without the lock, and given to the sinks with the
+  // record (Record::lines).
+  std::exception_ptr deliver(Record& record, NodeLogger& errors);
 
  private:
+  void noteLineFormatsLocked();
+
   std::mutex mutex_;
   std::vector<SinkPtr> sinks_;
+  // For each record format, a byte: 0 when no file of the node writes it,
+  // else one more than the lowest threshold of those files.
+  std::atomic<std::uint32_t> fileLineLevels_{0};
 };
 
 }  // namespace QuorvixLog

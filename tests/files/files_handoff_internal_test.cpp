@@ -17,7 +17,6 @@
 #include <vector>
 
 #include <spdlog/details/log_msg.h>
-#include <spdlog/pattern_formatter.h>
 
 #include "common/LogLevels.h"
 #include "common/SpdlogLevel.h"
@@ -42,16 +41,21 @@ std::string taggedLine(const std::string& tag, int thread, int number) {
   return line + "\r\n";
 }
 
-// Every line of the file parsed as "<tag><thread> <number>"; for each thread
-// the numbers in file order. Lines that do not parse are counted as torn.
+// Every line of the file parsed as "<tag><thread> <number>" (after the first
+// occurrence of before, when given); for each thread the numbers in file
+// order. Lines that do not parse are counted as torn.
 struct ParsedFile {
   std::map<int, std::vector<int>> numbersByThread;
   int torn = 0;
 };
 
-ParsedFile parse(const std::string& path, const std::string& tag) {
+ParsedFile parse(const std::string& path, const std::string& tag, const std::string& before = "") {
   ParsedFile parsed;
-  for (const std::string& line : qxtest::readLines(path)) {
+  for (std::string line : qxtest::readLines(path)) {
+    if (!before.empty()) {
+      const std::size_t at = line.find(before);
+      line = at == std::string::npos ? std::string() : line.substr(at + before.size());
+    }
     int thread = 0;
     int number = 0;
     if (line.size() != 98 || line.compare(0, tag.size(), tag) != 0 ||
@@ -156,23 +160,21 @@ TEST(LogFileHandOff, WarningsOfSeveralThreadsSharingWritesLandOnceAndInOrder) {
   {
     auto file = std::make_shared<LogFile>("group.log", path, std::nullopt, nullptr);
     NodeSinks sinks;
-    auto sink = std::make_shared<LogFileSink>(file, nullptr);
-    sink->set_formatter(std::make_unique<spdlog::pattern_formatter>("%v", spdlog::pattern_time_type::utc, "\r\n"));
-    sinks.add(sink);
+    sinks.add(std::make_shared<LogFileSink>(file, RecordFormat::Text, nullptr));
     NodeLogger errors("group");
     std::atomic<int> failures{0};
     runThreads([&](int t) {
       for (int i = 0; i < perThread; ++i) {
         std::string text = taggedLine("W", t, i);
-        text.resize(text.size() - 2);  // the sink's pattern ends the line
-        const Record record("group", spdlogLevel(i % 2 == 0 ? Level::Warning : Level::Error),
+        text.resize(text.size() - 2);  // the format ends the line
+        Record record("group", spdlogLevel(i % 2 == 0 ? Level::Warning : Level::Error),
                             spdlog::string_view_t(text.data(), text.size()));
         if (sinks.deliver(record, errors)) ++failures;
       }
     });
     EXPECT_EQ(failures.load(), 0);
   }
-  expectEveryLineOnceInOrder(parse(path.string(), "W"), perThread);
+  expectEveryLineOnceInOrder(parse(path.string(), "W", "[group] "), perThread);
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "common/Lasting.h"
 #include "common/SpdlogLevel.h"
 #include "outputs/file/LogFileSink.h"
-#include "outputs/format/RecordFormatter.h"
 #include "platform/Files.h"
 
 namespace QuorvixLog {
@@ -76,12 +75,11 @@ SinkPtr fileOutput(FileRole role, std::string_view name, const std::optional<Rot
   auto writer = headedWriter(entry, name, path, rotation, header);
   std::shared_ptr<LogFileSink> sink;
   try {
-    sink = std::make_shared<LogFileSink>(writer, header);
+    sink = std::make_shared<LogFileSink>(writer, format, header);
   } catch (...) {
     if (header != nullptr) writer->removeHeaderUser();
     throw;
   }
-  sink->set_formatter(makeFixedFormatter(format));
   if (role == FileRole::ImportantFile) sink->set_level(spdlogLevel(Level::Warning));
   slot = sink;
   return sink;

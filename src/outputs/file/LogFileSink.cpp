@@ -3,27 +3,30 @@
 #include <string_view>
 #include <utility>
 
-#include "files/OpenFiles.h"
-
 #include "common/LogLevels.h"
+#include "outputs/Record.h"
 #include "outputs/file/FileCommits.h"
+#include "outputs/format/RecordLines.h"
 
 namespace QuorvixLog {
 
-LogFileSink::LogFileSink(std::shared_ptr<Files::LogFile> file, Files::HeaderSource header)
-    : file_(std::move(file)), headerUser_(header != nullptr) {
-  Files::registerSinkLock(mutex_);
-}
+LogFileSink::LogFileSink(std::shared_ptr<Files::LogFile> file, RecordFormat format, Files::HeaderSource header)
+    : file_(std::move(file)), format_(format), headerUser_(header != nullptr) {}
 
 LogFileSink::~LogFileSink() {
-  Files::unregisterSinkLock(mutex_);
   if (headerUser_) file_->removeHeaderUser();
 }
 
-void LogFileSink::sink_it_(const spdlog::details::log_msg& message) {
-  line_.clear();
-  formatter_->format(message, line_);
-  const std::string_view lines(line_.data(), line_.size());
+void LogFileSink::log(const spdlog::details::log_msg& message) {
+  const auto& record = static_cast<const Record&>(message);
+  spdlog::memory_buf_t own;
+  std::string_view lines;
+  if (record.lines != nullptr) {
+    lines = record.lines->in(format_, record);
+  } else {
+    formatRecordAs(record, format_, own);
+    lines = std::string_view(own.data(), own.size());
+  }
   if (message.level < Level::Warning) {
     file_->append(lines, false);
     return;
@@ -32,6 +35,10 @@ void LogFileSink::sink_it_(const spdlog::details::log_msg& message) {
   if (!FileCommits::hold(file_, ticket)) file_->commit(ticket);
 }
 
-void LogFileSink::flush_() { file_->flush(); }
+void LogFileSink::flush() { file_->flush(); }
+
+void LogFileSink::set_pattern(const std::string&) {}
+
+void LogFileSink::set_formatter(std::unique_ptr<spdlog::formatter>) {}
 
 }  // namespace QuorvixLog

@@ -2,6 +2,7 @@
 // language and at the C interface.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -15,7 +16,8 @@ enum class RecordFormat : std::uint8_t {
   Json = 2,    // one JSON object a line, LF
 };
 
-inline constexpr std::string_view recordFormatNames[] = {"text", "text-lf", "json"};
+inline constexpr std::size_t recordFormatCount = 3;
+inline constexpr std::string_view recordFormatNames[recordFormatCount] = {"text", "text-lf", "json"};
 
 inline constexpr std::string_view recordFormatName(RecordFormat format) {
   return recordFormatNames[static_cast<std::size_t>(format)];

@@ -1,13 +1,14 @@
-// Process-wide state of the file writer that, unlike a Lasting, must be
-// deleted at unload only after every file is gone, and may be made again
-// afterwards: held through an atomic pointer, made on first use (the first
-// of racing threads wins), never destroyed at exit.
+// Process-wide state that, unlike a Lasting, is made without a static's
+// guard (a child forked while another thread makes it does not wait for it
+// for ever) and may be deleted at unload and made again afterwards: held
+// through an atomic pointer, made on first use (the first of racing threads
+// wins), never destroyed at exit.
 #pragma once
 
 #include <atomic>
 #include <memory>
 
-namespace QuorvixLog::Files {
+namespace QuorvixLog {
 
 template <class State>
 State& stateMadeOnFirstUse(std::atomic<State*>& current) {
@@ -18,4 +19,4 @@ State& stateMadeOnFirstUse(std::atomic<State*>& current) {
   return *state;
 }
 
-}  // namespace QuorvixLog::Files
+}  // namespace QuorvixLog
