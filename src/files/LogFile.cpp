@@ -21,6 +21,24 @@ std::string withErrno(const std::string& text, int error) { return spdlog::spdlo
 
 std::string withCode(const std::string& text, const std::error_code& code) { return text + ": " + code.message(); }
 
+// The buffer was last read by the thread that wrote it to the file, on
+// another processor: without this, every cache line a record fills would
+// first be fetched back, at a third of the record's cost. Asked for a few
+// records ahead, the lines are there when they are filled.
+void prefetchForWriting(const std::string& buffer) {
+  constexpr std::size_t cacheLine = 64;
+  const std::size_t end = std::min(buffer.size() + 8 * cacheLine, buffer.capacity());
+  for (std::size_t at = buffer.size() + 4 * cacheLine; at < end; at += cacheLine) {
+#if defined(__x86_64__) || defined(__i386__)
+    // The compiler's prefetch asks to read unless every target processor
+    // has this instruction; older ones take it as a no-op.
+    asm volatile("prefetchw %0" ::"m"(buffer.data()[at]));
+#else
+    __builtin_prefetch(buffer.data() + at, 1);
+#endif
+  }
+}
+
 }  // namespace
 
 LogFile::LogFile(std::string displayName, std::filesystem::path path, std::optional<Rotation> rotation,
@@ -64,7 +82,7 @@ LogFile::Ticket LogFile::appendForCommit(std::string_view lines) {
   if (!hasReport_.load(std::memory_order_acquire) && !failing_.load(std::memory_order_relaxed) &&
       lines.size() <= bufferCapacity &&
       (!rotation_ || size_.load(std::memory_order_relaxed) + lines.size() <= rotateAbove_.load())) {
-    std::lock_guard<std::mutex> lock(bufferMutex_);
+    std::lock_guard<BriefMutex> lock(bufferMutex_);
     placed = placeLocked(lines, true, ticket, handedOff);
   }
   if (!placed) ticket = appendAsWriter(lines);
@@ -73,16 +91,33 @@ LogFile::Ticket LogFile::appendForCommit(std::string_view lines) {
   return ticket;
 }
 
+// A thread that finds the file's lock taken watches for a while instead of
+// sleeping on it: the holder's write most often carries this thread's lines
+// as well (group commit), and a sleep and a wake-up would cost more than the
+// write. Whoever holds the lock next writes for all who are waiting.
 void LogFile::commit(Ticket ticket) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  bool written = false;
-  {
-    std::lock_guard<std::mutex> buffers(bufferMutex_);
-    written = committed_ >= ticket;
-  }
-  // Whoever held the lock before may have written these lines with its own.
-  if (!written) writeQueued(true, "Failed flush to file ");
+  if (!watchCommit(ticket)) return;
+  std::lock_guard<std::mutex> lock(mutex_, std::adopt_lock);
+  if (committed_.load(std::memory_order_acquire) < ticket) writeQueued(true, "Failed flush to file ");
   throwReported();
+}
+
+// True with mutex_ taken; false once the lines are written out by another.
+bool LogFile::watchCommit(Ticket ticket) {
+  const auto until = Clock::now() + commitWatch;
+  for (unsigned round = 0;; ++round) {
+    if (committed_.load(std::memory_order_acquire) >= ticket) return false;
+    if (mutex_.try_lock()) return true;
+    if (round % 64 == 63 && Clock::now() >= until) break;
+    BriefMutex::pause();
+  }
+  mutex_.lock();
+  return true;
+}
+
+// With bufferMutex_ held.
+void LogFile::advanceCommitted(Ticket end) {
+  if (end > committed_.load(std::memory_order_relaxed)) committed_.store(end, std::memory_order_release);
 }
 
 // With bufferMutex_ held. A full buffer joins the queue for the flusher
@@ -97,6 +132,7 @@ bool LogFile::placeLocked(std::string_view lines, bool mayHandOff, Ticket& ticke
     handedOff = true;
   }
   current_.bytes.append(lines);
+  prefetchForWriting(current_.bytes);
   appended_ += lines.size();
   pending_ += lines.size();
   size_.fetch_add(lines.size(), std::memory_order_relaxed);
@@ -115,21 +151,21 @@ LogFile::Ticket LogFile::appendAsWriter(std::string_view lines) {
     else
       drop(lines.size());
     throwReported();
-    std::lock_guard<std::mutex> buffers(bufferMutex_);
+    std::lock_guard<BriefMutex> buffers(bufferMutex_);
     return appended_;
   }
   Ticket ticket = 0;
   for (;;) {
     bool handedOff = false;
     {
-      std::lock_guard<std::mutex> buffers(bufferMutex_);
+      std::lock_guard<BriefMutex> buffers(bufferMutex_);
       // A failing file hands nothing off: its callers meet its failures.
       if (placeLocked(lines, !failing_.load(std::memory_order_relaxed), ticket, handedOff)) break;
     }
     // Every buffer full: this caller writes them, so that nothing is lost
     // and memory does not grow.
     writeQueued(true, "Failed writing to file ");
-    std::lock_guard<std::mutex> buffers(bufferMutex_);
+    std::lock_guard<BriefMutex> buffers(bufferMutex_);
     if (current_.bytes.size() + lines.size() > bufferCapacity && (failing_ || buffersInUse_ >= maxBuffers))
       dropOldestLocked();
   }
@@ -151,7 +187,7 @@ void LogFile::dropOldestLocked() {
     oldest.end = appended_;
   }
   pending_ -= oldest.bytes.size();
-  committed_ = std::max(committed_, oldest.end);
+  advanceCommitted(oldest.end);
   drop(oldest.bytes.size());
   oldest.bytes.clear();
   if (oldest.bytes.capacity() != 0 && current_.bytes.capacity() == 0)
@@ -177,14 +213,14 @@ std::string LogFile::spareBuffer() {
 void LogFile::writeQueued(bool withCurrent, const char* failureText) {
   for (;;) {
     {
-      std::lock_guard<std::mutex> buffers(bufferMutex_);
+      std::lock_guard<BriefMutex> buffers(bufferMutex_);
       if (full_.empty() && (!withCurrent || current_.bytes.empty())) return;
     }
     if (!fileReady()) return;
     Buffer taken;
     bool wasFull = true;
     {
-      std::lock_guard<std::mutex> buffers(bufferMutex_);
+      std::lock_guard<BriefMutex> buffers(bufferMutex_);
       if (!full_.empty()) {
         taken = std::move(full_.front());
         full_.erase(full_.begin());
@@ -197,9 +233,9 @@ void LogFile::writeQueued(bool withCurrent, const char* failureText) {
       }
     }
     writeToFile(taken.bytes.data(), taken.bytes.size(), wasFull ? "Failed writing to file " : failureText);
-    std::lock_guard<std::mutex> buffers(bufferMutex_);
+    std::lock_guard<BriefMutex> buffers(bufferMutex_);
     pending_ -= taken.bytes.size();
-    committed_ = std::max(committed_, taken.end);
+    advanceCommitted(taken.end);
     taken.bytes.clear();
     spares_.push_back(std::move(taken.bytes));
     --buffersInUse_;
@@ -207,7 +243,7 @@ void LogFile::writeQueued(bool withCurrent, const char* failureText) {
 }
 
 std::size_t LogFile::buffersInUse() {
-  std::lock_guard<std::mutex> buffers(bufferMutex_);
+  std::lock_guard<BriefMutex> buffers(bufferMutex_);
   return buffersInUse_;
 }
 
@@ -258,7 +294,7 @@ void LogFile::releaseAfterFork(bool inChild) noexcept {
     }
     full_.clear();
     buffersInUse_ = 1;
-    committed_ = appended_;
+    advanceCommitted(appended_);
   }
   bufferMutex_.unlock();
   mutex_.unlock();
@@ -279,7 +315,7 @@ void LogFile::openAtFirst() {
 void LogFile::writeOutIfFree() noexcept {
   std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
   if (!lock.owns_lock() || !handle_.isOpen()) return;
-  std::unique_lock<std::mutex> buffers(bufferMutex_, std::try_to_lock);
+  std::unique_lock<BriefMutex> buffers(bufferMutex_, std::try_to_lock);
   if (!buffers.owns_lock()) return;
   for (Buffer& buffer : full_) writeToFile(buffer.bytes.data(), buffer.bytes.size(), "Failed flush to file ");
   if (!current_.bytes.empty()) writeToFile(current_.bytes.data(), current_.bytes.size(), "Failed flush to file ");
@@ -288,7 +324,7 @@ void LogFile::writeOutIfFree() noexcept {
   current_.bytes.clear();
   buffersInUse_ = 1;
   pending_ = 0;
-  committed_ = appended_;
+  advanceCommitted(appended_);
 }
 
 void LogFile::writeOutAtCrash(std::string_view record, Clock::time_point deadline) noexcept {
@@ -346,7 +382,7 @@ void LogFile::openFile(bool withHeader) {
   }
   identity_ = handle_.identity();
   lineTorn_ = false;
-  std::unique_lock<std::mutex> buffers(bufferMutex_);
+  std::unique_lock<BriefMutex> buffers(bufferMutex_);
   size_ = handle_.size() + pending_;
   buffers.unlock();
   if (withHeader) writeHeader();

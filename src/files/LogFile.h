@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/BriefMutex.h"
 #include "common/Rotation.h"
 #include "platform/Files.h"
 
@@ -99,6 +100,9 @@ class LogFile {
 
  private:
   using Clock = std::chrono::steady_clock;
+  // How long a commit watches another thread's write before it waits for the
+  // file's lock: longer than a write of the buffers takes.
+  static constexpr std::chrono::microseconds commitWatch{200};
 
   // Bytes and where they end in the order of appends.
   struct Buffer {
@@ -108,6 +112,8 @@ class LogFile {
 
   bool placeLocked(std::string_view lines, bool mayHandOff, Ticket& ticket, bool& handedOff);
   Ticket appendAsWriter(std::string_view lines);
+  bool watchCommit(Ticket ticket);
+  void advanceCommitted(Ticket end);
   void dropOldestLocked();
   void writeQueued(bool withCurrent, const char* failureText);
   std::string spareBuffer();
@@ -139,16 +145,17 @@ class LogFile {
   // Guarded by bufferMutex_: the buffer being filled, the full ones in the
   // order they filled, empty ones to reuse, and the bytes held in all of
   // them (the one being written included).
-  std::mutex bufferMutex_;
+  BriefMutex bufferMutex_;
   Buffer current_;
   std::vector<Buffer> full_;
   std::vector<std::string> spares_;
   std::size_t buffersInUse_ = 1;
   std::uint64_t pending_ = 0;
   // Tickets: bytes accepted so far, and the end of those written out (or
-  // given up).
+  // given up). committed_ changes under bufferMutex_ only; a commit reads it
+  // without a lock while another thread writes.
   Ticket appended_ = 0;
-  Ticket committed_ = 0;
+  std::atomic<Ticket> committed_{0};
   // Set until a write succeeded and while a write failed last: callers then
   // write themselves, so that the failure is theirs to report and no
   // buffers pile up for a file that takes nothing.

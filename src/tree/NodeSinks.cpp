@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include <spdlog/details/os.h>
 #include <spdlog/sinks/sink.h>
@@ -61,13 +62,13 @@ void NodeSinks::addWithRecordFormat(const SinkPtr& sink) {
 }
 
 void NodeSinks::add(const SinkPtr& sink) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<BriefMutex> lock(mutex_);
   sinks_.push_back(sink);
   noteLineFormatsLocked();
 }
 
 void NodeSinks::remove(const SinkPtr& sink) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<BriefMutex> lock(mutex_);
   sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
   noteLineFormatsLocked();
 }
@@ -96,8 +97,12 @@ std::exception_ptr NodeSinks::deliver(Record& record, NodeLogger& errors) {
   }
   record.lines = &lines;
   std::exception_ptr first;
-  FileCommits commits;
-  std::unique_lock<std::mutex> lock(mutex_);
+  // Only warnings and worse are written out before the call returns; their
+  // write-outs wait until the lock is released (FileCommits.h).
+  const bool urgent = static_cast<LogLevel>(record.level) >= Level::Warning;
+  std::optional<FileCommits> commits;
+  if (urgent) commits.emplace();
+  std::unique_lock<BriefMutex> lock(mutex_);
   for (const SinkPtr& sink : sinks_) {
     if (!sink->should_log(record.level)) continue;
     try {
@@ -108,7 +113,7 @@ std::exception_ptr NodeSinks::deliver(Record& record, NodeLogger& errors) {
   }
   if (static_cast<LogLevel>(record.level) <= Level::Critical) {
     lock.unlock();
-    commits.complete([&] { noteSinkFailure(first, errors); });
+    if (urgent) commits->complete([&] { noteSinkFailure(first, errors); });
     return first;
   }
   for (const SinkPtr& sink : sinks_) {

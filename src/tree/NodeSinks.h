@@ -13,6 +13,7 @@
 #include <spdlog/common.h>
 #include <spdlog/details/log_msg.h>
 
+#include "common/BriefMutex.h"
 #include "common/SinkPtr.h"
 #include "outputs/Record.h"
 
@@ -68,7 +69,7 @@ class NodeSinks {
  private:
   void noteLineFormatsLocked();
 
-  std::mutex mutex_;
+  BriefMutex mutex_;
   std::vector<SinkPtr> sinks_;
   // For each record format, a byte: 0 when no file of the node writes it,
   // else one more than the lowest threshold of those files.
