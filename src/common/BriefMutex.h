@@ -1,25 +1,30 @@
-// A mutex for critical sections of a few hundred nanoseconds (a copy into a
-// buffer): a thread that finds it taken tries again for a moment before it
-// sleeps. Sleeping and being woken cost tens of microseconds, a hundred
-// times the wait; with std::mutex, four threads logging to one file spent
-// most of their tail there.
+// A mutex of four bytes for critical sections of a few hundred nanoseconds
+// (a copy into a buffer): taking it free is one inline compare-and-swap; a
+// thread that finds it taken watches it for a moment before it sleeps, since
+// sleeping and being woken cost tens of microseconds, a hundred times the
+// usual wait. With std::mutex, four threads logging to one file spent most
+// of their tail asleep on it. Sleepers wait in a process-wide table of
+// condition variables shared by every BriefMutex (Drepper's three-state
+// mutex, the table in the place of the futex).
 #pragma once
 
-#include <mutex>
+#include <atomic>
+#include <cstdint>
 
 namespace QuorvixLog {
 
 class BriefMutex {
  public:
   void lock() {
-    for (int attempt = 0; attempt < spinAttempts; ++attempt) {
-      if (mutex_.try_lock()) return;
-      pause();
-    }
-    mutex_.lock();
+    if (!tryAcquire()) lockContended();
   }
-  bool try_lock() { return mutex_.try_lock(); }
-  void unlock() { mutex_.unlock(); }
+  bool try_lock() noexcept { return state_.load(std::memory_order_relaxed) == free && tryAcquire(); }
+  void unlock() {
+    if (state_.exchange(free, std::memory_order_release) == lockedWithSleepers) wakeSleepers();
+  }
+  // In a forked child, by the thread that held it across fork: threads that
+  // slept on it are not in this process, and nobody is to be woken.
+  void forgetSleepersInChild() noexcept { state_.store(locked, std::memory_order_relaxed); }
 
   // A moment's wait in a loop that watches memory another thread changes.
   static void pause() noexcept {
@@ -29,11 +34,22 @@ class BriefMutex {
   }
 
  private:
-  // About ten microseconds at most: far beyond the sections it guards, far
-  // below a slow holder (a client's callback) worth sleeping for.
-  static constexpr int spinAttempts = 200;
+  enum : std::uint32_t { free = 0, locked = 1, lockedWithSleepers = 2 };
 
-  std::mutex mutex_;
+  bool tryAcquire() noexcept {
+    std::uint32_t expected = free;
+    return state_.compare_exchange_strong(expected, locked, std::memory_order_acquire, std::memory_order_relaxed);
+  }
+  void lockContended();
+  void wakeSleepers();
+
+  std::atomic<std::uint32_t> state_{free};
 };
+
+// At unload, with no thread left in a library call: deletes the table of
+// sleepers. In a forked child: gives the table up (a thread that was going
+// to sleep may have held one of its locks) for a fresh one.
+void releaseBriefMutexSleepers() noexcept;
+void abandonBriefMutexSleepersInChild() noexcept;
 
 }  // namespace QuorvixLog

@@ -295,6 +295,7 @@ void LogFile::releaseAfterFork(bool inChild) noexcept {
     full_.clear();
     buffersInUse_ = 1;
     advanceCommitted(appended_);
+    bufferMutex_.forgetSleepersInChild();
   }
   bufferMutex_.unlock();
   mutex_.unlock();

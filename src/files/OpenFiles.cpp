@@ -11,6 +11,7 @@
 
 #include "files/Flusher.h"
 #include "files/LogFile.h"
+#include "common/BriefMutex.h"
 #include "common/ReleasableState.h"
 #include "platform/Process.h"
 
@@ -53,6 +54,7 @@ void releaseEverything(bool inChild) {
 void releaseEverythingInParent() { releaseEverything(false); }
 
 void releaseEverythingInChild() {
+  abandonBriefMutexSleepersInChild();
   abandonFlusherInChild();
   releaseEverything(true);
 }

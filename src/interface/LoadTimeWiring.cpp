@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/BriefMutex.h"
 #include "common/Lasting.h"
 #include "config/ConfiguredSettings.h"
 #include "crash/CrashHandler.h"
@@ -42,6 +43,7 @@ void releaseAtUnload() noexcept {
   Remote::stopEverySender();
   releaseLastingState();
   releaseFormatterSlots();
+  releaseBriefMutexSleepers();
   Remote::releaseSenderRegistry();
   Files::releaseFlusherState();
 }

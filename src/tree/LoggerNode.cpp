@@ -54,10 +54,8 @@ LoggerNode::ParentLink::~ParentLink() {
 LoggerNode::LoggerNode(Ptr parent, std::string_view component)
     : parent_(std::move(parent)),
       depth_(parent_.get() == nullptr ? 0 : parent_->depth_ + 1),
-      logger_(childQualifiedName(parent_.get(), component)),
-      name_() {
-  const std::string_view fullName = logger_.name();
-  name_ = fullName.substr(fullName.size() - component.size());
+      nameLength_(static_cast<std::uint32_t>(component.size())),
+      logger_(childQualifiedName(parent_.get(), component)) {
   logger_.set_level(spdlogLevel(Level::Info));
 }
 
@@ -66,7 +64,10 @@ LoggerNode::~LoggerNode() {
   if (announced_ && removed != nullptr) removed(fullyQualifiedName());
 }
 
-std::string_view LoggerNode::name() const noexcept { return name_; }
+std::string_view LoggerNode::name() const noexcept {
+  const std::string& fullName = logger_.name();
+  return std::string_view(fullName).substr(fullName.size() - nameLength_);
+}
 std::string_view LoggerNode::fullyQualifiedName() const noexcept { return logger_.name(); }
 
 void LoggerNode::checkChildNameLimits(std::string_view component) const {

@@ -185,11 +185,11 @@ class LoggerNode : public std::enable_shared_from_this<LoggerNode> {
 
   // Fields in the order in which a node is made; destruction releases them in
   // reverse, so the parent goes last. The fully qualified name is kept once,
-  // as the spdlog logger's name; the node's own name is its last part.
+  // in logger_; the node's own name is its last nameLength_ bytes.
   const ParentLink parent_;
-  const std::uint32_t depth_;  // components of the fully qualified name
+  const std::uint32_t depth_;       // components of the fully qualified name
+  const std::uint32_t nameLength_;  // of the own name, the last component
   NodeLogger logger_;
-  std::string_view name_;
   NodeSinks sinks_;
   // Made with the first child: most nodes are leaves.
   using Children = std::unordered_map<std::string, std::weak_ptr<LoggerNode>>;
