@@ -211,11 +211,14 @@ std::string LogFile::spareBuffer() {
 // withCurrent, the one being filled; callers meanwhile fill another. Stops
 // at a file that is not ready: the lines wait for a later try.
 void LogFile::writeQueued(bool withCurrent, const char* failureText) {
-  for (;;) {
-    {
-      std::lock_guard<BriefMutex> buffers(bufferMutex_);
-      if (full_.empty() && (!withCurrent || current_.bytes.empty())) return;
-    }
+  // Only what is queued now: callers that keep filling buffers meanwhile must
+  // not keep this thread writing (and holding the file's lock) for ever.
+  Ticket target = 0;
+  {
+    std::lock_guard<BriefMutex> buffers(bufferMutex_);
+    target = withCurrent ? appended_ : (full_.empty() ? 0 : full_.back().end);
+  }
+  while (committed_.load(std::memory_order_relaxed) < target) {
     if (!fileReady()) return;
     Buffer taken;
     bool wasFull = true;
@@ -224,12 +227,14 @@ void LogFile::writeQueued(bool withCurrent, const char* failureText) {
       if (!full_.empty()) {
         taken = std::move(full_.front());
         full_.erase(full_.begin());
-      } else {
+      } else if (withCurrent && !current_.bytes.empty()) {
         wasFull = false;
         taken.bytes = std::move(current_.bytes);
         taken.end = appended_;
         current_.bytes = spareBuffer();
         ++buffersInUse_;
+      } else {
+        return;
       }
     }
     writeToFile(taken.bytes.data(), taken.bytes.size(), wasFull ? "Failed writing to file " : failureText);

@@ -25,7 +25,6 @@ struct OpenFilesState {
   std::mutex listMutex;
   bool forkHandlersRegistered = false;
   std::vector<LogFile*> files;
-  std::vector<std::mutex*> sinkLocks;
 };
 
 std::atomic<OpenFilesState*> currentOpenFilesState{nullptr};
@@ -37,7 +36,6 @@ void holdEverythingBeforeFork() {
   holdFlusherForFork();
   OpenFilesState& state = openFilesState();
   state.listMutex.lock();
-  for (std::mutex* sinkLock : state.sinkLocks) sinkLock->lock();
   for (LogFile* file : state.files) file->holdForFork();
   holdFlusherWakeForFork();
 }
@@ -46,7 +44,6 @@ void releaseEverything(bool inChild) {
   releaseFlusherWakeAfterFork();
   OpenFilesState& state = openFilesState();
   for (LogFile* file : state.files) file->releaseAfterFork(inChild);
-  for (std::mutex* sinkLock : state.sinkLocks) sinkLock->unlock();
   state.listMutex.unlock();
   releaseFlusherAfterFork();
 }
@@ -67,7 +64,7 @@ void eraseFrom(std::vector<T*>& list, T* item) {
 }  // namespace
 
 // The handlers are in place before any line of any file exists, so no fork
-// can find a file's or a sink's lock taken without them.
+// can find a file's lock taken without them.
 void registerOpenFile(LogFile& file) {
   OpenFilesState& state = openFilesState();
   std::lock_guard<std::mutex> lock(state.listMutex);
@@ -82,18 +79,6 @@ void unregisterOpenFile(LogFile& file) noexcept {
   OpenFilesState& state = openFilesState();
   std::lock_guard<std::mutex> lock(state.listMutex);
   eraseFrom(state.files, &file);
-}
-
-void registerSinkLock(std::mutex& sinkLock) {
-  OpenFilesState& state = openFilesState();
-  std::lock_guard<std::mutex> lock(state.listMutex);
-  state.sinkLocks.push_back(&sinkLock);
-}
-
-void unregisterSinkLock(std::mutex& sinkLock) noexcept {
-  OpenFilesState& state = openFilesState();
-  std::lock_guard<std::mutex> lock(state.listMutex);
-  eraseFrom(state.sinkLocks, &sinkLock);
 }
 
 void writeOutEveryFile() noexcept {
@@ -135,7 +120,7 @@ bool releaseOpenFilesState() noexcept {
   if (current == nullptr) return true;
   {
     std::lock_guard<std::mutex> lock(current->listMutex);
-    if (!current->files.empty() || !current->sinkLocks.empty()) return false;
+    if (!current->files.empty()) return false;
   }
   currentOpenFilesState.store(nullptr, std::memory_order_release);
   delete current;

@@ -1,18 +1,18 @@
-// The process-wide registry of the open log files and of the locks of the
-// sinks that write into them: what the flusher's rounds and the ends of the
-// process write out, and what is held around fork.
+// The process-wide registry of the open log files: what the flusher's rounds
+// and the ends of the process write out, and what is held around fork.
 //
 // Lock order: the flusher's workerMutex, then the registry's listMutex, then
-// the sinks' locks, then the files' locks (each file's own, then its
-// buffers'), then the flusher's wakeMutex. A record holds a sink's and a
-// file's lock and may want the flusher started: it only tries workerMutex,
-// never waits for it (ensureFlusherRunning); it wakes the flusher with no
-// file lock held.
+// the files' locks (each file's own, then its buffers'), then the flusher's
+// wakeMutex. A record holds its node's fan-out lock and a file's buffers'
+// lock and may want the flusher started: it only tries workerMutex, never
+// waits for it (ensureFlusherRunning); it tells the flusher of a full buffer
+// with no file lock held. (File sinks have no lock of their own.)
 //
-// Around fork every lock of the way of a record through a file sink is held,
-// in that order, so a child starts with them free; it drops the parent's
-// buffered lines (the parent writes them) and gives up the parent's flusher,
-// whose thread it has not (Flusher.h).
+// Around fork every lock of the way of a record through a file is held, in
+// that order, so a child starts with them free; it drops the parent's
+// buffered lines (the parent writes them), gives up the parent's flusher,
+// whose thread it has not (Flusher.h), and the table the brief locks sleep
+// in (common/BriefMutex.h).
 #pragma once
 
 #include <chrono>
@@ -27,10 +27,6 @@ class LogFile;
 // file exists.
 void registerOpenFile(LogFile& file);
 void unregisterOpenFile(LogFile& file) noexcept;
-// The lock of a sink that writes into a LogFile, held around fork with the
-// files' own.
-void registerSinkLock(std::mutex& sinkLock);
-void unregisterSinkLock(std::mutex& sinkLock) noexcept;
 // Writes out every file that holds buffered lines, waiting for each file's
 // lock: the flusher's round, and the exit hook.
 void writeOutEveryFile() noexcept;
@@ -44,7 +40,7 @@ void writeOutWithoutWaiting() noexcept;
 // and each file's are waited for until the deadline, then passed by.
 void writeOutAtCrash(std::string_view record, std::chrono::steady_clock::time_point deadline) noexcept;
 // At unload, after every file is gone: deletes the registry's state and
-// returns true. While a file or a sink lock is still registered it keeps the
+// returns true. While a file is still registered it keeps the
 // state and returns false. A file made later would find a fresh state.
 bool releaseOpenFilesState() noexcept;
 

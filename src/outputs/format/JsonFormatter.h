@@ -25,7 +25,7 @@ namespace QuorvixLog {
 // Texts are UTF-8: '"', '\\' and the bytes below 0x20 are escaped (\n, \r,
 // \t, \b, \f, else \u00XX; NUL is \u0000), and every byte that is not part of
 // a well-formed UTF-8 sequence becomes U+FFFD. A line break in a message
-// therefore never ends the line. Used by one sink under that sink's lock.
+// therefore never ends the line. Used by one thread at a time, as LineFormatter.
 class JsonFormatter final : public spdlog::formatter {
  public:
   // Takes msg as a Record without fields or source beyond its own.

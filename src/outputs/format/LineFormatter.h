@@ -25,8 +25,9 @@ namespace QuorvixLog {
 // every byte below 0x20 and 0x7F is written as \xHH: the fields part of a
 // line has one reading and no line break. A record without fields is the line
 // of interface 2.8.1, byte for byte. Like every spdlog formatter it is used
-// by one sink under that sink's lock. It marks the level word (without its
-// padding) as the record's colour range, the part a console sink may colour.
+// by one thread at a time: a sink's, under its lock, or one borrowed for a
+// record (RecordLines.h). It marks the level word (without its padding) as
+// the record's colour range, the part a console sink may colour.
 class LineFormatter final : public spdlog::formatter {
  public:
   enum class LineEnd { CrLf, Lf };

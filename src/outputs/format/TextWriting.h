@@ -44,7 +44,7 @@ constexpr std::size_t decimalRoom = 20;
 
 // "YYYY-MM-DDTHH:MM:SS" of the current second in UTC and the process id text,
 // refreshed when the second or the id (after a fork) changes. Used by one
-// formatter under its sink's lock.
+// formatter, one thread at a time.
 class Stamps {
  public:
   // Brings both texts up to date for msg; returns the nanoseconds of its second.
