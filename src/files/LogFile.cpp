@@ -48,7 +48,7 @@ LogFile::LogFile(std::string displayName, std::filesystem::path path, std::optio
       rotation_(rotation),
       header_(header),
       headerUsers_(header != nullptr ? 1 : 0) {
-  current_.bytes.reserve(bufferCapacity);
+  current_.reserve(bufferCapacity);
   if (rotation_) rotateAbove_ = rotation_->maxSize;
   openAtFirst();
   const bool heldContent = size_ > 0;
@@ -123,16 +123,15 @@ void LogFile::advanceCommitted(Ticket end) {
 // With bufferMutex_ held. A full buffer joins the queue for the flusher
 // while fewer than maxBuffers are in use; otherwise nothing is placed.
 bool LogFile::placeLocked(std::string_view lines, bool mayHandOff, Ticket& ticket, bool& handedOff) {
-  if (current_.bytes.size() + lines.size() > bufferCapacity) {
+  if (current_.size() + lines.size() > bufferCapacity) {
     if (!mayHandOff || buffersInUse_ >= maxBuffers) return false;
-    current_.end = appended_;
-    full_.push_back(std::move(current_));
-    current_ = Buffer{spareBuffer(), 0};
+    full_.push_back(Buffer{std::move(current_), appended_});
+    current_ = spareBuffer();
     ++buffersInUse_;
     handedOff = true;
   }
-  current_.bytes.append(lines);
-  prefetchForWriting(current_.bytes);
+  current_.append(lines);
+  prefetchForWriting(current_);
   appended_ += lines.size();
   pending_ += lines.size();
   size_.fetch_add(lines.size(), std::memory_order_relaxed);
@@ -166,7 +165,7 @@ LogFile::Ticket LogFile::appendAsWriter(std::string_view lines) {
     // and memory does not grow.
     writeQueued(true, "Failed writing to file ");
     std::lock_guard<BriefMutex> buffers(bufferMutex_);
-    if (current_.bytes.size() + lines.size() > bufferCapacity && (failing_ || buffersInUse_ >= maxBuffers))
+    if (current_.size() + lines.size() > bufferCapacity && (failing_ || buffersInUse_ >= maxBuffers))
       dropOldestLocked();
   }
   throwReported();
@@ -183,15 +182,15 @@ void LogFile::dropOldestLocked() {
     full_.erase(full_.begin());
     --buffersInUse_;
   } else {
-    oldest.bytes.swap(current_.bytes);
+    oldest.bytes.swap(current_);
     oldest.end = appended_;
   }
   pending_ -= oldest.bytes.size();
   advanceCommitted(oldest.end);
   drop(oldest.bytes.size());
   oldest.bytes.clear();
-  if (oldest.bytes.capacity() != 0 && current_.bytes.capacity() == 0)
-    current_.bytes.swap(oldest.bytes);
+  if (oldest.bytes.capacity() != 0 && current_.capacity() == 0)
+    current_.swap(oldest.bytes);
   else if (oldest.bytes.capacity() != 0)
     spares_.push_back(std::move(oldest.bytes));
 }
@@ -227,11 +226,11 @@ void LogFile::writeQueued(bool withCurrent, const char* failureText) {
       if (!full_.empty()) {
         taken = std::move(full_.front());
         full_.erase(full_.begin());
-      } else if (withCurrent && !current_.bytes.empty()) {
+      } else if (withCurrent && !current_.empty()) {
         wasFull = false;
-        taken.bytes = std::move(current_.bytes);
+        taken.bytes = std::move(current_);
         taken.end = appended_;
-        current_.bytes = spareBuffer();
+        current_ = spareBuffer();
         ++buffersInUse_;
       } else {
         return;
@@ -292,7 +291,7 @@ void LogFile::releaseAfterFork(bool inChild) noexcept {
   if (inChild) {
     size_ -= pending_;
     pending_ = 0;
-    current_.bytes.clear();
+    current_.clear();
     for (Buffer& buffer : full_) {
       buffer.bytes.clear();
       spares_.push_back(std::move(buffer.bytes));
@@ -324,10 +323,10 @@ void LogFile::writeOutIfFree() noexcept {
   std::unique_lock<BriefMutex> buffers(bufferMutex_, std::try_to_lock);
   if (!buffers.owns_lock()) return;
   for (Buffer& buffer : full_) writeToFile(buffer.bytes.data(), buffer.bytes.size(), "Failed flush to file ");
-  if (!current_.bytes.empty()) writeToFile(current_.bytes.data(), current_.bytes.size(), "Failed flush to file ");
+  if (!current_.empty()) writeToFile(current_.data(), current_.size(), "Failed flush to file ");
   for (Buffer& buffer : full_) spares_.push_back(std::move(buffer.bytes));
   full_.clear();
-  current_.bytes.clear();
+  current_.clear();
   buffersInUse_ = 1;
   pending_ = 0;
   advanceCommitted(appended_);
@@ -350,16 +349,16 @@ void LogFile::writeOutAtCrash(std::string_view record, Clock::time_point deadlin
     // filling buffer is read, up to its last whole line.
     if (buffersLocked)
       for (const Buffer& buffer : full_) handle_.write(buffer.bytes.data(), buffer.bytes.size());
-    std::size_t whole = current_.bytes.size();
+    std::size_t whole = current_.size();
     if (!buffersLocked) {
-      const std::size_t lastEnd = std::string_view(current_.bytes.data(), whole).rfind('\n');
+      const std::size_t lastEnd = std::string_view(current_.data(), whole).rfind('\n');
       whole = lastEnd == std::string_view::npos ? 0 : lastEnd + 1;
     }
-    if (whole > 0) handle_.write(current_.bytes.data(), whole);
+    if (whole > 0) handle_.write(current_.data(), whole);
     if (!record.empty()) handle_.write(record.data(), record.size());
     if (locked && buffersLocked) {
       for (Buffer& buffer : full_) buffer.bytes.clear();
-      current_.bytes.clear();
+      current_.clear();
       size_ += record.size();
     }
   }

@@ -142,32 +142,37 @@ class LogFile {
   Platform::FileIdentity identity_;
   Clock::time_point lastIdentityCheck_{};
 
-  // Guarded by bufferMutex_: the buffer being filled, the full ones in the
-  // order they filled, empty ones to reuse, and the bytes held in all of
-  // them (the one being written included).
-  BriefMutex bufferMutex_;
-  Buffer current_;
-  std::vector<Buffer> full_;
-  std::vector<std::string> spares_;
-  std::size_t buffersInUse_ = 1;
-  std::uint64_t pending_ = 0;
-  // Tickets: bytes accepted so far, and the end of those written out (or
-  // given up). committed_ changes under bufferMutex_ only; a commit reads it
-  // without a lock while another thread writes.
-  Ticket appended_ = 0;
-  std::atomic<Ticket> committed_{0};
-  // Set until a write succeeded and while a write failed last: callers then
-  // write themselves, so that the failure is theirs to report and no
-  // buffers pile up for a file that takes nothing.
+  // Read by every record and written rarely, apart from what every record
+  // writes. Set until a write succeeded and while a write failed last:
+  // callers then write themselves, so that the failure is theirs to report
+  // and no buffers pile up for a file that takes nothing.
   std::atomic<bool> failing_{true};
   // A report waits for the next caller.
   std::atomic<bool> hasReport_{false};
-
-  // The file's size as this process sees it, buffered bytes included.
-  // Grows under bufferMutex_, changes otherwise under mutex_.
-  std::atomic<std::uint64_t> size_{0};
   // A rotation is due once a line would take the file past this.
   std::atomic<std::uint64_t> rotateAbove_{0};
+
+  // What every record changes, with the lock that guards it, in one cache
+  // line: the buffer being filled, the bytes accepted so far (tickets), the
+  // bytes held in all buffers (the one being written included), and the
+  // file's size as this process sees it, buffered bytes included (it grows
+  // under bufferMutex_ and changes otherwise under mutex_).
+  alignas(64) BriefMutex bufferMutex_;
+  std::string current_;
+  Ticket appended_ = 0;
+  std::uint64_t pending_ = 0;
+  std::atomic<std::uint64_t> size_{0};
+
+  // Guarded by bufferMutex_ as well: the full buffers in the order they
+  // filled, empty ones to reuse, how many there are.
+  alignas(64) std::vector<Buffer> full_;
+  std::vector<std::string> spares_;
+  std::size_t buffersInUse_ = 1;
+  // The end of the bytes written out (or given up): changes under
+  // bufferMutex_ only; a commit reads it without a lock while another
+  // thread writes.
+  std::atomic<Ticket> committed_{0};
+
   // The last write stopped inside a line.
   bool lineTorn_ = false;
   HeaderSource header_ = nullptr;

@@ -69,11 +69,12 @@ class NodeSinks {
  private:
   void noteLineFormatsLocked();
 
-  BriefMutex mutex_;
-  std::vector<SinkPtr> sinks_;
   // For each record format, a byte: 0 when no file of the node writes it,
-  // else one more than the lowest threshold of those files.
+  // else one more than the lowest threshold of those files. Read before the
+  // lock, so it comes first, the lock last.
   std::atomic<std::uint32_t> fileLineLevels_{0};
+  std::vector<SinkPtr> sinks_;
+  BriefMutex mutex_;
 };
 
 }  // namespace QuorvixLog
