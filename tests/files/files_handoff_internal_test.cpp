@@ -11,7 +11,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,14 +112,29 @@ TEST(LogFileHandOff, LinesOfSeveralThreadsLandOnceAndInEachThreadsOrder) {
   }
 }
 
-// The bytes of the file from offset on, read through a handle of its own.
-std::string readFrom(const std::filesystem::path& path, std::size_t offset) {
-  std::ifstream in(path, std::ios::binary);
-  in.seekg(static_cast<std::streamoff>(offset));
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+// The file as it grows, read through a handle of its own: each call reads
+// only what was appended since the last one. Every byte is read once, so the
+// reader keeps up with writers however slow a build is.
+class GrowingFile {
+ public:
+  explicit GrowingFile(const std::filesystem::path& path) : in_(path, std::ios::binary) {}
+
+  // True when text is in what was appended since the last text found; the
+  // bytes up to its end are then done with.
+  bool findNext(const std::string& text) {
+    char chunk[64 * 1024];
+    in_.clear();
+    while (in_.read(chunk, sizeof chunk) || in_.gcount() > 0) window_.append(chunk, static_cast<std::size_t>(in_.gcount()));
+    const std::size_t at = window_.find(text);
+    if (at == std::string::npos) return false;
+    window_.erase(0, at + text.size());
+    return true;
+  }
+
+ private:
+  std::ifstream in_;
+  std::string window_;
+};
 
 TEST(LogFileHandOff, AWarningIsInTheFileWhenItsCallReturnsWhileBuffersAreInFlight) {
   qxtest::TempDir dir;
@@ -132,18 +146,12 @@ TEST(LogFileHandOff, AWarningIsInTheFileWhenItsCallReturnsWhileBuffersAreInFligh
     infoThreads.emplace_back([&, t] {
       for (int i = 0; !done.load(); ++i) file.append(taggedLine("I", t, i), false);
     });
-  std::size_t searchFrom = 0;
+  GrowingFile written(path);
   int missing = 0;
   for (int i = 0; i < 300; ++i) {
     const std::string warning = taggedLine("W", 9, i);
     file.append(warning, true);
-    const std::string after = readFrom(path, searchFrom);
-    const std::size_t at = after.find(warning);
-    if (at == std::string::npos) {
-      ++missing;
-      continue;
-    }
-    searchFrom += at + warning.size();
+    if (!written.findNext(warning)) ++missing;
   }
   done = true;
   for (std::thread& thread : infoThreads) thread.join();
