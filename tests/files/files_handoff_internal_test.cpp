@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <spdlog/details/log_msg.h>
@@ -112,19 +113,24 @@ TEST(LogFileHandOff, LinesOfSeveralThreadsLandOnceAndInEachThreadsOrder) {
   }
 }
 
-// The file as it grows, read through a handle of its own: each call reads
-// only what was appended since the last one. Every byte is read once, so the
-// reader keeps up with writers however slow a build is.
+// The file as it grows: each call opens it (a handle of its own, as another
+// program would read it) and reads only what was appended since the last
+// call. Every byte is read once, so the reader keeps up with writers however
+// slow a build is.
 class GrowingFile {
  public:
-  explicit GrowingFile(const std::filesystem::path& path) : in_(path, std::ios::binary) {}
+  explicit GrowingFile(std::filesystem::path path) : path_(std::move(path)) {}
 
   // True when text is in what was appended since the last text found; the
   // bytes up to its end are then done with.
   bool findNext(const std::string& text) {
+    std::ifstream in(path_, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(read_));
     char chunk[64 * 1024];
-    in_.clear();
-    while (in_.read(chunk, sizeof chunk) || in_.gcount() > 0) window_.append(chunk, static_cast<std::size_t>(in_.gcount()));
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+      window_.append(chunk, static_cast<std::size_t>(in.gcount()));
+      read_ += static_cast<std::size_t>(in.gcount());
+    }
     const std::size_t at = window_.find(text);
     if (at == std::string::npos) return false;
     window_.erase(0, at + text.size());
@@ -132,7 +138,8 @@ class GrowingFile {
   }
 
  private:
-  std::ifstream in_;
+  const std::filesystem::path path_;
+  std::size_t read_ = 0;
   std::string window_;
 };
 
