@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "common/ReleasableState.h"
@@ -66,6 +67,15 @@ void BriefMutex::wakeSleepers() {
 
 void releaseBriefMutexSleepers() noexcept { delete currentSleepers.exchange(nullptr, std::memory_order_acq_rel); }
 
-void abandonBriefMutexSleepersInChild() noexcept { currentSleepers.store(nullptr, std::memory_order_relaxed); }
+// The old objects are not destroyed: their state names threads that are
+// not in this process.
+void resetBriefMutexSleepersInChild() noexcept {
+  Sleepers* sleepers = currentSleepers.load(std::memory_order_relaxed);
+  if (sleepers == nullptr) return;
+  for (SleeperSlot& slot : sleepers->slots) {
+    new (&slot.mutex) std::mutex;
+    new (&slot.wake) std::condition_variable;
+  }
+}
 
 }  // namespace QuorvixLog

@@ -47,9 +47,10 @@ class BriefMutex {
 };
 
 // At unload, with no thread left in a library call: deletes the table of
-// sleepers. In a forked child: gives the table up (a thread that was going
-// to sleep may have held one of its locks) for a fresh one.
+// sleepers. In a forked child: makes its locks and condition variables anew
+// in place (a thread that was going to sleep may have held one of them),
+// allocating nothing.
 void releaseBriefMutexSleepers() noexcept;
-void abandonBriefMutexSleepersInChild() noexcept;
+void resetBriefMutexSleepersInChild() noexcept;
 
 }  // namespace QuorvixLog

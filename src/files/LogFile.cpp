@@ -226,14 +226,23 @@ void LogFile::writeQueued(bool withCurrent, const char* failureText) {
       if (!full_.empty()) {
         taken = std::move(full_.front());
         full_.erase(full_.begin());
-      } else if (withCurrent && !current_.empty()) {
+      } else if (!withCurrent || current_.empty()) {
+        return;
+      } else if (spares_.empty()) {
+        // No empty buffer to swap in (the file's first write-out, or a
+        // forked child's): this one is written where it is, with the
+        // buffers' lock held, rather than allocating one here.
+        writeToFile(current_.data(), current_.size(), failureText);
+        pending_ -= current_.size();
+        advanceCommitted(appended_);
+        current_.clear();
+        continue;
+      } else {
         wasFull = false;
         taken.bytes = std::move(current_);
         taken.end = appended_;
         current_ = spareBuffer();
         ++buffersInUse_;
-      } else {
-        return;
       }
     }
     writeToFile(taken.bytes.data(), taken.bytes.size(), wasFull ? "Failed writing to file " : failureText);

@@ -51,7 +51,7 @@ void releaseEverything(bool inChild) {
 void releaseEverythingInParent() { releaseEverything(false); }
 
 void releaseEverythingInChild() {
-  abandonBriefMutexSleepersInChild();
+  resetBriefMutexSleepersInChild();
   abandonFlusherInChild();
   releaseEverything(true);
 }

@@ -11,8 +11,8 @@
 // Around fork every lock of the way of a record through a file is held, in
 // that order, so a child starts with them free; it drops the parent's
 // buffered lines (the parent writes them), gives up the parent's flusher,
-// whose thread it has not (Flusher.h), and the table the brief locks sleep
-// in (common/BriefMutex.h).
+// whose thread it has not (Flusher.h), and makes the table the brief locks
+// sleep in anew (common/BriefMutex.h).
 #pragma once
 
 #include <chrono>

@@ -62,6 +62,7 @@ void NodeSinks::addWithRecordFormat(const SinkPtr& sink) {
 }
 
 void NodeSinks::add(const SinkPtr& sink) {
+  prepareFormatterSlots();
   std::lock_guard<BriefMutex> lock(mutex_);
   sinks_.push_back(sink);
   noteLineFormatsLocked();

@@ -5,6 +5,8 @@
 
 #include "common/ReleasableState.h"
 #include "outputs/format/RecordFormatter.h"
+#include "outputs/format/ThreadNames.h"
+#include "platform/Ids.h"
 
 namespace QuorvixLog {
 namespace {
@@ -49,6 +51,12 @@ void formatRecordAs(const Record& record, RecordFormat format, spdlog::memory_bu
     return;
   }
   RecordFormatter(std::nullopt).formatAs(record, format, dest);
+}
+
+void prepareFormatterSlots() {
+  static_cast<void>(stateMadeOnFirstUse(currentFormatterSlots));
+  static_cast<void>(Platform::currentProcessId());
+  prepareThreadNames();
 }
 
 void releaseFormatterSlots() noexcept { delete currentFormatterSlots.exchange(nullptr, std::memory_order_acq_rel); }

@@ -39,6 +39,13 @@ class RecordLines {
 // shared ones (each keeps its date and time text between records); when all
 // are in use it formats with a new one.
 void formatRecordAs(const Record& record, RecordFormat format, spdlog::memory_buf_t& dest);
+// Makes the shared formatters and what formatting reads that is made on
+// first use (the process id cache, the thread names' home), if not made yet:
+// called when a sink joins a node, before any record can need them. Records
+// are formatted outside every lock a fork waits for, so a thread may be
+// formatting at a fork; a child must then find nothing left to make (a
+// static's guard another thread held, an allocator a sanitizer left locked).
+void prepareFormatterSlots();
 // At unload, when no record is on its way: deletes the shared formatters.
 void releaseFormatterSlots() noexcept;
 

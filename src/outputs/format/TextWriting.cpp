@@ -1,11 +1,9 @@
 #include "outputs/format/TextWriting.h"
 
 #include <algorithm>
-#include <ctime>
 #include <iterator>
 
-#include <spdlog/details/os.h>
-
+#include "common/CivilDate.h"
 #include "platform/Ids.h"
 
 namespace QuorvixLog::TextWriting {
@@ -30,12 +28,18 @@ std::int64_t Stamps::update(const spdlog::details::log_msg& msg) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - second).count();
 }
 
+// Without gmtime, which takes the C library's time zone lock: records are
+// formatted by many threads at once, outside every lock a fork waits for, and
+// a child forked while another thread held that lock would wait for ever.
 void Stamps::refreshSecond(std::int64_t second) {
-  const std::tm utc = spdlog::details::os::gmtime(static_cast<std::time_t>(second));
+  constexpr std::int64_t secondsPerDay = 86400;
+  const std::int64_t day = second / secondsPerDay - (second % secondsPerDay < 0 ? 1 : 0);
+  const std::int64_t ofDay = second - day * secondsPerDay;
+  const CivilDate date = civilDateOfDay(day);
   spdlog::memory_buf_t text;
   // spdlog prints the year as a plain number and the rest two digits wide.
-  fmt::format_to(std::back_inserter(text), "{}-{:02}-{:02}T{:02}:{:02}:{:02}", utc.tm_year + 1900, utc.tm_mon + 1,
-                 utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+  fmt::format_to(std::back_inserter(text), "{}-{:02}-{:02}T{:02}:{:02}:{:02}", date.year, date.month, date.day,
+                 ofDay / 3600, ofDay / 60 % 60, ofDay % 60);
   dateTimeSize_ = std::min(text.size(), sizeof dateTime_);
   std::copy(text.data(), text.data() + dateTimeSize_, dateTime_);
   second_ = second;

@@ -20,6 +20,8 @@ PublishedThreadNames& publishedThreadNames() {
 
 }  // namespace
 
+void prepareThreadNames() { static_cast<void>(publishedThreadNames()); }
+
 void publishThreadNames(std::shared_ptr<const ThreadNameMap> names) {
   PublishedThreadNames& published = publishedThreadNames();
   std::atomic_store(&published.names, std::move(names));

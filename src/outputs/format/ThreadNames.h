@@ -11,6 +11,9 @@ namespace QuorvixLog {
 
 using ThreadNameMap = std::unordered_map<std::uint64_t, std::string>;
 
+// Makes the published snapshot's home, if not made yet (see
+// prepareFormatterSlots).
+void prepareThreadNames();
 // Replaces the snapshot. Any thread; the caller serialises publications.
 void publishThreadNames(std::shared_ptr<const ThreadNameMap> names);
 
