@@ -49,6 +49,11 @@ LogFile::LogFile(std::string displayName, std::filesystem::path path, std::optio
       header_(header),
       headerUsers_(header != nullptr ? 1 : 0) {
   current_.reserve(bufferCapacity);
+  // An empty buffer from the start, to swap in at the first write-out: a
+  // forked child then finds one and allocates nothing there (a child must
+  // not, when the parent's allocator may have been busy at the fork, as a
+  // sanitizer's may).
+  spares_.push_back(spareBuffer());
   if (rotation_) rotateAbove_ = rotation_->maxSize;
   openAtFirst();
   const bool heldContent = size_ > 0;
@@ -228,15 +233,6 @@ void LogFile::writeQueued(bool withCurrent, const char* failureText) {
         full_.erase(full_.begin());
       } else if (!withCurrent || current_.empty()) {
         return;
-      } else if (spares_.empty()) {
-        // No empty buffer to swap in (the file's first write-out, or a
-        // forked child's): this one is written where it is, with the
-        // buffers' lock held, rather than allocating one here.
-        writeToFile(current_.data(), current_.size(), failureText);
-        pending_ -= current_.size();
-        advanceCommitted(appended_);
-        current_.clear();
-        continue;
       } else {
         wasFull = false;
         taken.bytes = std::move(current_);
