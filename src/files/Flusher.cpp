@@ -13,6 +13,7 @@
 #include "files/OpenFiles.h"
 #include "common/ReleasableState.h"
 #include "platform/Module.h"
+#include "platform/Process.h"
 
 namespace QuorvixLog::Files {
 namespace {
@@ -69,7 +70,7 @@ void runFlusher(FlusherState& state, std::uint64_t generation) {
     lock.unlock();
     const auto now = Clock::now();
     if (state.handedOver.exchange(false)) {
-      state.polling.store(true);
+      state.polling.store(Platform::shortTimedWaitsAreFine());
       lastHandOver = now;
       writeFullBuffersOfEveryFile();
     } else if (polling && now - lastHandOver >= pollFor) {
@@ -104,7 +105,7 @@ void startWorker(FlusherState& state) {
     generation = state.generation;
   }
   // It starts looking: it is started for a file that fills buffers.
-  state.polling.store(true);
+  state.polling.store(Platform::shortTimedWaitsAreFine());
   state.worker = std::make_unique<std::thread>([&state, generation] { runFlusher(state, generation); });
   state.running.store(true, std::memory_order_release);
 }

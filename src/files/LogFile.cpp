@@ -327,12 +327,14 @@ void LogFile::writeOutIfFree() noexcept {
   if (!lock.owns_lock() || !handle_.isOpen()) return;
   std::unique_lock<BriefMutex> buffers(bufferMutex_, std::try_to_lock);
   if (!buffers.owns_lock()) return;
-  for (Buffer& buffer : full_) writeToFile(buffer.bytes.data(), buffer.bytes.size(), "Failed flush to file ");
+  // The buffers are emptied, not moved or freed: the process is ending, and a
+  // thread it killed may hold the heap's lock.
+  for (Buffer& buffer : full_) {
+    writeToFile(buffer.bytes.data(), buffer.bytes.size(), "Failed flush to file ");
+    buffer.bytes.clear();
+  }
   if (!current_.empty()) writeToFile(current_.data(), current_.size(), "Failed flush to file ");
-  for (Buffer& buffer : full_) spares_.push_back(std::move(buffer.bytes));
-  full_.clear();
   current_.clear();
-  buffersInUse_ = 1;
   pending_ = 0;
   advanceCommitted(appended_);
 }

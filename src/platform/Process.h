@@ -47,6 +47,13 @@ void processKilled() noexcept;
 // registered.
 void registerForkHandlers(void (*prepare)(), void (*parent)(), void (*child)()) noexcept;
 
+// Whether a thread may wait in steps of about 100 microseconds, as the log
+// file flusher does while full buffers come (Flusher.cpp). Linux: yes. Windows:
+// no; its timed waits last at least a timer tick, and under Wine a process
+// that ended while such a thread waited was seen, about once in a thousand
+// exits, to end with code -1. The flusher is then woken at each hand-off.
+bool shortTimedWaitsAreFine() noexcept;
+
 // The full file name of the process's main executable (not of this library).
 // Empty when the system cannot tell. On Windows read through the wide API,
 // long paths included.

@@ -51,6 +51,8 @@ std::filesystem::path executablePath() {
   return path;
 }
 
+bool shortTimedWaitsAreFine() noexcept { return true; }
+
 void breakIntoDebugger() noexcept {
   std::raise(SIGTRAP);
   std::abort();  // SIGTRAP may be ignored

@@ -32,6 +32,8 @@ std::filesystem::path executablePath() {
   }
 }
 
+bool shortTimedWaitsAreFine() noexcept { return false; }
+
 void breakIntoDebugger() noexcept {
   DebugBreak();
   std::abort();
