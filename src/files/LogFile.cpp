@@ -10,6 +10,7 @@
 
 #include "common/Exceptions.h"
 #include "files/Flusher.h"
+#include "files/LockBeforeDeadline.h"
 #include "files/OpenFiles.h"
 #include "files/RotationNames.h"
 #include "platform/Files.h"
@@ -340,16 +341,8 @@ void LogFile::writeOutIfFree() noexcept {
 }
 
 void LogFile::writeOutAtCrash(std::string_view record, Clock::time_point deadline) noexcept {
-  bool locked = mutex_.try_lock();
-  while (!locked && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    locked = mutex_.try_lock();
-  }
-  bool buffersLocked = bufferMutex_.try_lock();
-  while (!buffersLocked && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    buffersLocked = bufferMutex_.try_lock();
-  }
+  const bool locked = lockBeforeDeadline(mutex_, deadline);
+  const bool buffersLocked = lockBeforeDeadline(bufferMutex_, deadline);
   if (handle_.isOpen()) {
     if (lineTorn_ && handle_.write("\r\n", 2).error == 0) lineTorn_ = false;
     // The queue changes only under the buffers' lock: without it, only the

@@ -6,10 +6,10 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "files/Flusher.h"
+#include "files/LockBeforeDeadline.h"
 #include "files/LogFile.h"
 #include "common/BriefMutex.h"
 #include "common/ReleasableState.h"
@@ -106,11 +106,7 @@ void writeOutWithoutWaiting() noexcept {
 void writeOutAtCrash(std::string_view record, std::chrono::steady_clock::time_point deadline) noexcept {
   OpenFilesState* state = currentOpenFilesState.load(std::memory_order_acquire);
   if (state == nullptr) return;
-  bool locked = state->listMutex.try_lock();
-  while (!locked && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    locked = state->listMutex.try_lock();
-  }
+  const bool locked = lockBeforeDeadline(state->listMutex, deadline);
   for (LogFile* file : state->files) file->writeOutAtCrash(record, deadline);
   if (locked) state->listMutex.unlock();
 }
