@@ -21,7 +21,7 @@ namespace {
 constexpr std::chrono::seconds flushInterval{1};
 // While full buffers come, the worker looks for them this often, and keeps
 // looking until none came for pollFor.
-constexpr std::chrono::microseconds pollInterval{100};
+constexpr std::chrono::microseconds pollInterval{30};
 constexpr std::chrono::milliseconds pollFor{20};
 
 // Made on first use. Nothing destroys it at process exit; releaseFlusherState deletes it at unload, once no file is
@@ -55,15 +55,20 @@ FlusherState& flusherState() { return stateMadeOnFirstUse(currentFlusherState); 
 
 // Full buffers are written when handed over, everything else once a second.
 // The worker polls while buffers come, and sleeps until woken once none came
-// for a while.
+// for a while. Buffers handed over while it wrote are written at once: a
+// file filled faster than one buffer a poll would otherwise leave its
+// callers every buffer full, and them to write.
 void runFlusher(FlusherState& state, std::uint64_t generation) {
   using Clock = std::chrono::steady_clock;
   auto nextRound = Clock::now() + flushInterval;
   auto lastHandOver = Clock::now();
+  bool behind = false;
   std::unique_lock<std::mutex> lock(state.wakeMutex);
   for (;;) {
     const bool polling = state.polling.load();
-    const auto until = polling ? std::min(nextRound, Clock::now() + pollInterval) : nextRound;
+    const auto until = behind    ? Clock::now()
+                       : polling ? std::min(nextRound, Clock::now() + pollInterval)
+                                 : nextRound;
     state.wakeSignal.wait_until(lock, until, [&] { return state.woken || state.generation != generation; });
     if (state.generation != generation) return;
     state.woken = false;
@@ -73,6 +78,7 @@ void runFlusher(FlusherState& state, std::uint64_t generation) {
       state.polling.store(Platform::shortTimedWaitsAreFine());
       lastHandOver = now;
       writeFullBuffersOfEveryFile();
+      behind = state.handedOver.load();
     } else if (polling && now - lastHandOver >= pollFor) {
       state.polling.store(false);
       // A file that handed over while polling was still set did not wake us.

@@ -4,8 +4,8 @@
 //
 // It also writes a file's full buffers soon after the file hands them over
 // (LogFile.h), so that the callers do not wait for the disk: it looks for
-// them every 100 microseconds while they come, and sleeps once none came
-// for 20 ms.
+// them every 30 microseconds while they come, at once when more came while it
+// wrote, and sleeps once none came for 20 ms.
 //
 // It starts with the first buffered line (never from a static constructor)
 // and is stopped and joined by stopFlusher (at the last QX_LOG_Deinit and at
@@ -21,7 +21,7 @@ namespace QuorvixLog::Files {
 // it may be called with a sink's and a file's lock held.
 void ensureFlusherRunning();
 // A file handed a full buffer over: the flusher writes it within about
-// 100 microseconds. While buffers keep coming that costs two atomic
+// 30 microseconds. While buffers keep coming that costs two atomic
 // operations; only the first after a quiet while wakes the flusher, taking
 // wakeMutex, the last lock of the order.
 void wakeFlusher() noexcept;

@@ -42,7 +42,10 @@ class LogFile {
   static constexpr std::size_t bufferCapacity = 64 * 1024;
   // Buffers one file may hold at once (the one being filled, the full ones
   // waiting for the flusher, the one being written): memory per open file.
-  static constexpr std::size_t maxBuffers = 4;
+  // One thread fills a buffer in about 60 microseconds; with four, the
+  // flusher's wake-ups late by a few buffers' time left the caller all of
+  // them full, and it wrote a third of them itself.
+  static constexpr std::size_t maxBuffers = 8;
   // How often, at most, the name is compared with the open file.
   static constexpr std::chrono::milliseconds identityCheckInterval{250};
 

@@ -47,7 +47,7 @@ void processKilled() noexcept;
 // registered.
 void registerForkHandlers(void (*prepare)(), void (*parent)(), void (*child)()) noexcept;
 
-// Whether a thread may wait in steps of about 100 microseconds, as the log
+// Whether a thread may wait in steps of tens of microseconds, as the log
 // file flusher does while full buffers come (Flusher.cpp). Linux: yes. Windows:
 // no; its timed waits last at least a timer tick, and under Wine a process
 // that ended while such a thread waited was seen, about once in a thousand

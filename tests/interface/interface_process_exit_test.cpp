@@ -41,6 +41,9 @@ std::string childPath() {
 // parent waiting for ever. Should the end of a child still go unreported,
 // it counts as notReported after a generous wait.
 constexpr int notReported = -2;
+// The system could not start the child (startError says why).
+constexpr int notStarted = -3;
+DWORD startError = 0;
 
 int runChild(const std::string& mode, const std::string& file) {
   const std::string program = childPath();
@@ -50,7 +53,8 @@ int runChild(const std::string& mode, const std::string& file) {
   PROCESS_INFORMATION child{};
   if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &child)) {
-    return -1;
+    startError = GetLastError();
+    return notStarted;
   }
   int code = notReported;
   DWORD status = 0;
@@ -65,6 +69,8 @@ int runChild(const std::string& mode, const std::string& file) {
 }
 #else
 constexpr int notReported = -2;  // never on Linux
+constexpr int notStarted = -3;
+int startError = 0;
 
 // The child's exit code, or 128 + the signal that ended it.
 int runChild(const std::string& mode, const std::string& file) {
@@ -73,7 +79,8 @@ int runChild(const std::string& mode, const std::string& file) {
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   pid_t child = 0;
-  if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  startError = posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ);
+  if (startError != 0) return notStarted;
   int status = 0;
   if (waitpid(child, &status, 0) != child) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -112,7 +119,8 @@ TEST(ProcessExit, ExitWhileThreadsLogNeverCrashes) {
     const std::string file = dir.file("threads.log");
     const int code = runChild("threads", file);
     if (code == notReported) GTEST_SKIP() << "the system did not report the end of run " << runs;
-    ASSERT_EQ(code, 0) << "run " << runs;
+    ASSERT_NE(code, notStarted) << "run " << runs << " did not start: error " << startError;
+    ASSERT_EQ(code, 0) << "run " << runs << std::hex << ", exit code 0x" << static_cast<unsigned>(code);
     ASSERT_FALSE(linesEndingWith(file, "[/threads] still logging").empty()) << "run " << runs;
     std::filesystem::remove(file);
   }
