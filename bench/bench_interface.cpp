@@ -68,30 +68,50 @@ QX_LOG_Logger* libraryLogger(std::string_view name) {
 
 // ---------------------------------------------------------------- plain file
 
-spdlog::logger& rawFileLogger() {
-  static auto logger =
-      rawLogger("/bench/raw", std::make_shared<spdlog::sinks::basic_file_sink_mt>(benchFile("raw.log")));
-  return *logger;
-}
+// Each run of the file benchmarks writes a fresh file, removed when the run
+// ends, as floor_write64k does with its own: the gigabytes a run leaves
+// unwritten would otherwise be written back to the disk while later runs
+// write, and the kernel would pace those by the disk instead.
+std::shared_ptr<spdlog::logger> rawRunLogger;
 
-QX_LOG_Logger* libraryFileLogger() {
-  static QX_LOG_Logger* logger = [] {
-    QX_LOG_Logger* made = libraryLogger("bench/file");
-    const std::string file = benchFile("library.log");
-    if (QX_LOG_Logger_SetOutputFilename(made, file.data(), file.size(), false) != 0) std::abort();
-    return made;
-  }();
+QX_LOG_Logger* libraryRunLogger() {
+  static QX_LOG_Logger* logger = libraryLogger("bench/file");
   return logger;
 }
 
+void setLibraryOutput(const std::string& file) {
+  if (QX_LOG_Logger_SetOutputFilename(libraryRunLogger(), file.data(), file.size(), false) != 0) std::abort();
+}
+
+// flush_on(warn) writes out every warning, as the library does; info records
+// are not flushed.
+void openRawRunFile(const benchmark::State&) {
+  rawRunLogger =
+      rawLogger("/bench/raw", std::make_shared<spdlog::sinks::basic_file_sink_mt>(benchFile("raw.log"), true));
+  rawRunLogger->flush_on(spdlog::level::warn);
+}
+
+void removeRawRunFile(const benchmark::State&) {
+  rawRunLogger.reset();
+  std::filesystem::remove(benchFile("raw.log"));
+}
+
+void openLibraryRunFile(const benchmark::State&) { setLibraryOutput(benchFile("library.log")); }
+
+// An empty name leaves the file, which writes out what it holds and closes.
+void removeLibraryRunFile(const benchmark::State&) {
+  setLibraryOutput("");
+  std::filesystem::remove(benchFile("library.log"));
+}
+
 void File_RawSpdlog(benchmark::State& state) {
-  spdlog::logger& logger = rawFileLogger();
+  spdlog::logger& logger = *rawRunLogger;
   for (auto _ : state) logger.log(spdlog::level::info, fileMessage);
   state.SetItemsProcessed(state.iterations());
 }
 
 void File_Library(benchmark::State& state) {
-  QX_LOG_Logger* logger = libraryFileLogger();
+  QX_LOG_Logger* logger = libraryRunLogger();
   for (auto _ : state) QX_LOG_Logger_Log(logger, QX_LOG_LEVEL_INFO, fileMessage.data(), fileMessage.size());
   state.SetItemsProcessed(state.iterations());
 }
@@ -160,23 +180,13 @@ void Format_SourceAndFields(benchmark::State& state) {
 // Every record a warning: the library writes each one out before the call
 // returns; raw spdlog does the same with flush_on(warn).
 void Warnings_RawSpdlogFlushOnWarn(benchmark::State& state) {
-  static auto logger = [] {
-    auto made =
-        rawLogger("/bench/raw-warn", std::make_shared<spdlog::sinks::basic_file_sink_mt>(benchFile("raw-warn.log")));
-    made->flush_on(spdlog::level::warn);
-    return made;
-  }();
-  for (auto _ : state) logger->log(spdlog::level::warn, fileMessage);
+  spdlog::logger& logger = *rawRunLogger;
+  for (auto _ : state) logger.log(spdlog::level::warn, fileMessage);
   state.SetItemsProcessed(state.iterations());
 }
 
 void Warnings_Library(benchmark::State& state) {
-  static QX_LOG_Logger* logger = [] {
-    QX_LOG_Logger* made = libraryLogger("bench/warn");
-    const std::string file = benchFile("library-warn.log");
-    if (QX_LOG_Logger_SetOutputFilename(made, file.data(), file.size(), false) != 0) std::abort();
-    return made;
-  }();
+  QX_LOG_Logger* logger = libraryRunLogger();
   for (auto _ : state) QX_LOG_Logger_Log(logger, QX_LOG_LEVEL_WARNING, fileMessage.data(), fileMessage.size());
   state.SetItemsProcessed(state.iterations());
 }
@@ -339,14 +349,38 @@ void MemoryPerNode(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(File_RawSpdlog)->Threads(1)->Threads(4)->UseRealTime()->MinTime(0.5);
-BENCHMARK(File_Library)->Threads(1)->Threads(4)->UseRealTime()->MinTime(0.5);
+BENCHMARK(File_RawSpdlog)
+    ->Threads(1)
+    ->Threads(4)
+    ->UseRealTime()
+    ->MinTime(0.5)
+    ->Setup(openRawRunFile)
+    ->Teardown(removeRawRunFile);
+BENCHMARK(File_Library)
+    ->Threads(1)
+    ->Threads(4)
+    ->UseRealTime()
+    ->MinTime(0.5)
+    ->Setup(openLibraryRunFile)
+    ->Teardown(removeLibraryRunFile);
 BENCHMARK(floor_write64k)->UseRealTime()->MinTime(0.5);
 // Argument: QX_LOG_FORMAT_TEXT, _TEXT_LF, _JSON.
 BENCHMARK(Format_Plain)->DenseRange(0, 2)->UseRealTime()->MinTime(0.5);
 BENCHMARK(Format_SourceAndFields)->DenseRange(0, 2)->UseRealTime()->MinTime(0.5);
-BENCHMARK(Warnings_RawSpdlogFlushOnWarn)->Threads(1)->Threads(4)->UseRealTime()->MinTime(0.5);
-BENCHMARK(Warnings_Library)->Threads(1)->Threads(4)->UseRealTime()->MinTime(0.5);
+BENCHMARK(Warnings_RawSpdlogFlushOnWarn)
+    ->Threads(1)
+    ->Threads(4)
+    ->UseRealTime()
+    ->MinTime(0.5)
+    ->Setup(openRawRunFile)
+    ->Teardown(removeRawRunFile);
+BENCHMARK(Warnings_Library)
+    ->Threads(1)
+    ->Threads(4)
+    ->UseRealTime()
+    ->MinTime(0.5)
+    ->Setup(openLibraryRunFile)
+    ->Teardown(removeLibraryRunFile);
 BENCHMARK(Console_RawSpdlog)->MinTime(0.5);
 BENCHMARK(Console_Library)->MinTime(0.5);
 BENCHMARK(Rejected_RawShouldLog);
