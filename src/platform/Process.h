@@ -48,10 +48,9 @@ void processKilled() noexcept;
 void registerForkHandlers(void (*prepare)(), void (*parent)(), void (*child)()) noexcept;
 
 // Whether a thread may wait in steps of tens of microseconds, as the log
-// file flusher does while full buffers come (Flusher.cpp). Linux: yes. Windows:
-// no; its timed waits last at least a timer tick, and under Wine a process
-// that ended while such a thread waited was seen, about once in a thousand
-// exits, to end with code -1. The flusher is then woken at each hand-off.
+// file flusher does while full buffers come (Flusher.cpp). Linux: yes.
+// Windows: no; its timed waits last at least a timer tick. The flusher is
+// then woken at each hand-off.
 bool shortTimedWaitsAreFine() noexcept;
 
 // The full file name of the process's main executable (not of this library).
