@@ -1,6 +1,7 @@
 // The C interface side by side with raw spdlog set up the same way, in one
 // run: logging through a handle to a plain file (also every record a
-// warning, written out at once), to the console (standard
+// warning, written out at once) beside two floors (the writes alone, and
+// threads sharing one buffer with nothing else), to the console (standard
 // output redirected to a file), a rejected message, and the cost of making
 // many loggers and of a recursive setting over them. This program links the
 // shared library, so every library figure includes a call into it.
@@ -14,9 +15,11 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -139,6 +142,36 @@ void floor_write64k(benchmark::State& state) {
   if (!buffer.empty() && ::write(fd, buffer.data(), buffer.size()) < 0) std::abort();
   ::close(fd);
   std::filesystem::remove(path);
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The floor of one buffer shared by the threads of one file: each thread
+// formats its line with a formatter of its own, then copies it into one
+// 64 KiB buffer under the barest lock (a spin lock), and nothing is written.
+// Against one thread, four show what the cache lines of the lock and of the
+// buffer's end cost when they move from processor to processor with nearly
+// every record, whatever the lock guards.
+struct SharedBuffer {
+  std::atomic<bool> locked{false};
+  alignas(64) std::size_t used = 0;
+  char bytes[64 * 1024];
+};
+SharedBuffer sharedBuffer;
+
+void floor_sharedBuffer(benchmark::State& state) {
+  spdlog::pattern_formatter formatter(linePattern, spdlog::pattern_time_type::utc, "\r\n");
+  spdlog::memory_buf_t line;
+  for (auto _ : state) {
+    line.clear();
+    formatter.format(spdlog::details::log_msg("bench/file", spdlog::level::info, fileMessage), line);
+    while (sharedBuffer.locked.exchange(true, std::memory_order_acquire))
+      while (sharedBuffer.locked.load(std::memory_order_relaxed)) {
+      }
+    if (sharedBuffer.used + line.size() > sizeof sharedBuffer.bytes) sharedBuffer.used = 0;
+    std::memcpy(sharedBuffer.bytes + sharedBuffer.used, line.data(), line.size());
+    sharedBuffer.used += line.size();
+    sharedBuffer.locked.store(false, std::memory_order_release);
+  }
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -364,6 +397,7 @@ BENCHMARK(File_Library)
     ->Setup(openLibraryRunFile)
     ->Teardown(removeLibraryRunFile);
 BENCHMARK(floor_write64k)->UseRealTime()->MinTime(0.5);
+BENCHMARK(floor_sharedBuffer)->Threads(1)->Threads(4)->UseRealTime()->MinTime(0.5);
 // Argument: QX_LOG_FORMAT_TEXT, _TEXT_LF, _JSON.
 BENCHMARK(Format_Plain)->DenseRange(0, 2)->UseRealTime()->MinTime(0.5);
 BENCHMARK(Format_SourceAndFields)->DenseRange(0, 2)->UseRealTime()->MinTime(0.5);
