@@ -140,8 +140,10 @@ class LogFile {
   const std::filesystem::path path_;
   const std::optional<Rotation> rotation_;
 
-  std::mutex mutex_;
-  Platform::LogFileHandle handle_;
+  // Threads that wait for a warning's write try the lock again and again:
+  // apart from what its holder reads while it writes.
+  alignas(64) std::mutex mutex_;
+  alignas(64) Platform::LogFileHandle handle_;
   Platform::FileIdentity identity_;
   Clock::time_point lastIdentityCheck_{};
 
@@ -173,8 +175,9 @@ class LogFile {
   std::size_t buffersInUse_ = 1;
   // The end of the bytes written out (or given up): changes under
   // bufferMutex_ only; a commit reads it without a lock while another
-  // thread writes.
-  std::atomic<Ticket> committed_{0};
+  // thread writes, in a line of its own so that those reads do not slow
+  // the writer.
+  alignas(64) std::atomic<Ticket> committed_{0};
 
   // The last write stopped inside a line.
   bool lineTorn_ = false;
