@@ -107,6 +107,18 @@ void removeLibraryRunFile(const benchmark::State&) {
   std::filesystem::remove(benchFile("library.log"));
 }
 
+// One and four threads, each run on a fresh file.
+void runsOnFreshFiles(benchmark::internal::Benchmark* runs, void (*open)(const benchmark::State&),
+                      void (*remove)(const benchmark::State&)) {
+  runs->Threads(1)->Threads(4)->UseRealTime()->MinTime(0.5)->Setup(open)->Teardown(remove);
+}
+
+void runsOnRawFiles(benchmark::internal::Benchmark* runs) { runsOnFreshFiles(runs, openRawRunFile, removeRawRunFile); }
+
+void runsOnLibraryFiles(benchmark::internal::Benchmark* runs) {
+  runsOnFreshFiles(runs, openLibraryRunFile, removeLibraryRunFile);
+}
+
 void File_RawSpdlog(benchmark::State& state) {
   spdlog::logger& logger = *rawRunLogger;
   for (auto _ : state) logger.log(spdlog::level::info, fileMessage);
@@ -382,39 +394,15 @@ void MemoryPerNode(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(File_RawSpdlog)
-    ->Threads(1)
-    ->Threads(4)
-    ->UseRealTime()
-    ->MinTime(0.5)
-    ->Setup(openRawRunFile)
-    ->Teardown(removeRawRunFile);
-BENCHMARK(File_Library)
-    ->Threads(1)
-    ->Threads(4)
-    ->UseRealTime()
-    ->MinTime(0.5)
-    ->Setup(openLibraryRunFile)
-    ->Teardown(removeLibraryRunFile);
+BENCHMARK(File_RawSpdlog)->Apply(runsOnRawFiles);
+BENCHMARK(File_Library)->Apply(runsOnLibraryFiles);
 BENCHMARK(floor_write64k)->UseRealTime()->MinTime(0.5);
 BENCHMARK(floor_sharedBuffer)->Threads(1)->Threads(4)->UseRealTime()->MinTime(0.5);
 // Argument: QX_LOG_FORMAT_TEXT, _TEXT_LF, _JSON.
 BENCHMARK(Format_Plain)->DenseRange(0, 2)->UseRealTime()->MinTime(0.5);
 BENCHMARK(Format_SourceAndFields)->DenseRange(0, 2)->UseRealTime()->MinTime(0.5);
-BENCHMARK(Warnings_RawSpdlogFlushOnWarn)
-    ->Threads(1)
-    ->Threads(4)
-    ->UseRealTime()
-    ->MinTime(0.5)
-    ->Setup(openRawRunFile)
-    ->Teardown(removeRawRunFile);
-BENCHMARK(Warnings_Library)
-    ->Threads(1)
-    ->Threads(4)
-    ->UseRealTime()
-    ->MinTime(0.5)
-    ->Setup(openLibraryRunFile)
-    ->Teardown(removeLibraryRunFile);
+BENCHMARK(Warnings_RawSpdlogFlushOnWarn)->Apply(runsOnRawFiles);
+BENCHMARK(Warnings_Library)->Apply(runsOnLibraryFiles);
 BENCHMARK(Console_RawSpdlog)->MinTime(0.5);
 BENCHMARK(Console_Library)->MinTime(0.5);
 BENCHMARK(Rejected_RawShouldLog);

@@ -1,11 +1,27 @@
-// A day count since 1970-01-01 as a civil date (proleptic Gregorian), without
-// the C library: gmtime may take the time zone lock, which a signal handler
-// must not, and the arithmetic is a few divisions.
+// A day count since 1970-01-01 as a civil date (proleptic Gregorian), and a
+// time since then split into days or seconds, without the C library: gmtime
+// may take the time zone lock, which a signal handler must not, and the
+// arithmetic is a few divisions.
 #pragma once
 
 #include <cstdint>
 
 namespace QuorvixLog {
+
+// a / b and a % b with the quotient rounded down, so that a time before 1970
+// still falls in its own day or second with a remainder of zero or more.
+struct FlooredDivision {
+  std::int64_t quotient;
+  std::int64_t remainder;
+};
+
+constexpr FlooredDivision floorDivide(std::int64_t a, std::int64_t b) noexcept {
+  const bool below = a % b < 0;
+  return FlooredDivision{a / b - (below ? 1 : 0), a % b + (below ? b : 0)};
+}
+
+static_assert(floorDivide(-1, 86400).quotient == -1 && floorDivide(-1, 86400).remainder == 86399);
+static_assert(floorDivide(86400, 86400).quotient == 1 && floorDivide(86400, 86400).remainder == 0);
 
 struct CivilDate {
   std::int64_t year;

@@ -58,13 +58,7 @@ void appendDate(FixedText& out, std::int64_t days) noexcept {
 void appendLineStart(FixedText& out, std::uint64_t thread) noexcept {
   const std::int64_t sinceEpoch =
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  constexpr std::int64_t perDay = 86400LL * 1000000000LL;
-  std::int64_t days = sinceEpoch / perDay;
-  std::int64_t inDay = sinceEpoch % perDay;
-  if (inDay < 0) {
-    inDay += perDay;
-    --days;
-  }
+  const auto [days, inDay] = floorDivide(sinceEpoch, 86400LL * 1000000000LL);
   const auto seconds = static_cast<std::uint64_t>(inDay / 1000000000);
   out.append('[').append(printedLevelName(Level::Critical)).append("] [");
   appendDate(out, days);

@@ -32,9 +32,7 @@ std::int64_t Stamps::update(const spdlog::details::log_msg& msg) {
 // formatted by many threads at once, outside every lock a fork waits for, and
 // a child forked while another thread held that lock would wait for ever.
 void Stamps::refreshSecond(std::int64_t second) {
-  constexpr std::int64_t secondsPerDay = 86400;
-  const std::int64_t day = second / secondsPerDay - (second % secondsPerDay < 0 ? 1 : 0);
-  const std::int64_t ofDay = second - day * secondsPerDay;
+  const auto [day, ofDay] = floorDivide(second, 86400);
   const CivilDate date = civilDateOfDay(day);
   spdlog::memory_buf_t text;
   // spdlog prints the year as a plain number and the rest two digits wide.

@@ -59,19 +59,9 @@ std::string SyslogFormatter::formatWith(const Record& record, SecondText& second
   out.append(">1 ");
 
   const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(record.time.time_since_epoch()).count();
-  std::int64_t seconds = micros / 1000000;
-  std::int64_t fraction = micros % 1000000;
-  if (fraction < 0) {
-    fraction += 1000000;
-    --seconds;
-  }
+  auto [seconds, fraction] = floorDivide(micros, 1000000);
   if (seconds != second.second) {
-    std::int64_t days = seconds / 86400;
-    std::int64_t inDay = seconds % 86400;
-    if (inDay < 0) {
-      inDay += 86400;
-      --days;
-    }
+    const auto [days, inDay] = floorDivide(seconds, 86400);
     const CivilDate date = civilDateOfDay(days);
     const auto end = fmt::format_to_n(second.text, sizeof second.text - 1, "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.",
                                       date.year, date.month, date.day, inDay / 3600, inDay / 60 % 60, inDay % 60);
