@@ -22,6 +22,8 @@ class BriefMutex {
   void unlock() {
     if (state_.exchange(free, std::memory_order_release) == lockedWithSleepers) wakeSleepers();
   }
+  // Whether it was free at this moment: what its last holder did is seen.
+  bool isFree() const noexcept { return state_.load(std::memory_order_acquire) == free; }
   // In a forked child, by the thread that held it across fork: threads that
   // slept on it are not in this process, and nobody is to be woken.
   void forgetSleepersInChild() noexcept { state_.store(locked, std::memory_order_relaxed); }

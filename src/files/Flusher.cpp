@@ -79,7 +79,10 @@ void runFlusher(FlusherState& state, std::uint64_t generation) {
       lastHandOver = now;
       writeFullBuffersOfEveryFile();
       behind = state.handedOver.load();
-    } else if (polling && now - lastHandOver >= pollFor) {
+    } else if (polling && now - lastHandOver < pollFor) {
+      // Lanes fill between their calls for it (LogFile.h).
+      writeFullBuffersOfEveryFile();
+    } else if (polling) {
       state.polling.store(false);
       // A file that handed over while polling was still set did not wake us.
       if (state.handedOver.load()) state.polling.store(true);
@@ -112,7 +115,10 @@ void startWorker(FlusherState& state) {
   }
   // It starts looking: it is started for a file that fills buffers.
   state.polling.store(Platform::shortTimedWaitsAreFine());
-  state.worker = std::make_unique<std::thread>([&state, generation] { runFlusher(state, generation); });
+  state.worker = std::make_unique<std::thread>([&state, generation] {
+    Platform::keepTimedWaitsShort();
+    runFlusher(state, generation);
+  });
   state.running.store(true, std::memory_order_release);
 }
 

@@ -10,7 +10,9 @@
 
 #include "common/Exceptions.h"
 #include "files/Flusher.h"
+#include "files/LaneMerge.h"
 #include "files/LockBeforeDeadline.h"
+#include "files/PrefetchForWriting.h"
 #include "files/OpenFiles.h"
 #include "files/RotationNames.h"
 #include "platform/Files.h"
@@ -21,24 +23,6 @@ namespace {
 std::string withErrno(const std::string& text, int error) { return spdlog::spdlog_ex(text, error).what(); }
 
 std::string withCode(const std::string& text, const std::error_code& code) { return text + ": " + code.message(); }
-
-// The buffer was last read by the thread that wrote it to the file, on
-// another processor: without this, every cache line a record fills would
-// first be fetched back, at a third of the record's cost. Asked for a few
-// records ahead, the lines are there when they are filled.
-void prefetchForWriting(const std::string& buffer) {
-  constexpr std::size_t cacheLine = 64;
-  const std::size_t end = std::min(buffer.size() + 8 * cacheLine, buffer.capacity());
-  for (std::size_t at = buffer.size() + 4 * cacheLine; at < end; at += cacheLine) {
-#if defined(__x86_64__) || defined(__i386__)
-    // The compiler's prefetch asks to read unless every target processor
-    // has this instruction; older ones take it as a no-op.
-    asm volatile("prefetchw %0" ::"m"(buffer.data()[at]));
-#else
-    __builtin_prefetch(buffer.data() + at, 1);
-#endif
-  }
-}
 
 }  // namespace
 
@@ -67,8 +51,12 @@ LogFile::LogFile(std::string displayName, std::filesystem::path path, std::optio
 
 LogFile::~LogFile() {
   unregisterOpenFile(*this);
-  std::lock_guard<std::mutex> lock(mutex_);
-  writeQueued(true, "Failed flush to file ");
+  mergeLanes(lastLaneKey);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    writeQueued(true, "Failed flush to file ");
+  }
+  for (auto& lane : lanes_) delete lane.load(std::memory_order_relaxed);
 }
 
 void LogFile::append(std::string_view lines, bool urgent) {
@@ -85,9 +73,7 @@ LogFile::Ticket LogFile::appendForCommit(std::string_view lines) {
   Ticket ticket = 0;
   bool placed = false;
   bool handedOff = false;
-  if (!hasReport_.load(std::memory_order_acquire) && !failing_.load(std::memory_order_relaxed) &&
-      lines.size() <= bufferCapacity &&
-      (!rotation_ || size_.load(std::memory_order_relaxed) + lines.size() <= rotateAbove_.load())) {
+  if (placesWithoutWriter(lines.size())) {
     std::lock_guard<BriefMutex> lock(bufferMutex_);
     placed = placeLocked(lines, true, ticket, handedOff);
   }
@@ -95,6 +81,123 @@ LogFile::Ticket LogFile::appendForCommit(std::string_view lines) {
   if (handedOff) wakeFlusher();
   ensureFlusherRunning();
   return ticket;
+}
+
+// Behind every lane's line of a key up to this one: the merge takes them
+// first. A line that takes another way than the lanes' is placed only after
+// all earlier ones are.
+LogFile::Ticket LogFile::appendForCommit(std::string_view lines, LaneKey key) {
+  if (!hasLanes_.load(std::memory_order_seq_cst)) return appendForCommit(lines);
+  std::lock_guard<BriefMutex> merge(mergeMutex_);
+  mergeLanesLocked(key == lastLaneKey ? key : key + 1);
+  return appendForCommit(lines);
+}
+
+// A merge that another thread runs at the moment most often places the
+// line: watched for a while, as commit does, before this thread merges.
+LogFile::Ticket LogFile::mergeThrough(std::size_t number, std::uint64_t line) {
+  const FileLane& lane = *lanes_[number].load(std::memory_order_acquire);
+  const auto until = Clock::now() + commitWatch;
+  std::unique_lock<BriefMutex> merge(mergeMutex_, std::defer_lock);
+  for (unsigned round = 0; lane.placed() < line; ++round) {
+    if (!merge.try_lock()) {
+      if (round % 64 != 63 || Clock::now() < until) {
+        BriefMutex::pause();
+        continue;
+      }
+      merge.lock();
+    }
+    if (lane.placed() < line) mergeLanesLocked(std::nullopt);
+    break;
+  }
+  std::lock_guard<BriefMutex> buffers(bufferMutex_);
+  return appended_;
+}
+
+bool LogFile::placesWithoutWriter(std::size_t size) const noexcept {
+  return !hasReport_.load(std::memory_order_acquire) && !failing_.load(std::memory_order_relaxed) &&
+         size <= bufferCapacity &&
+         (!rotation_ || size_.load(std::memory_order_relaxed) + size <= rotateAbove_.load());
+}
+
+// The file has lanes before a line is in one, so that a line placed
+// another way at the same time, finding none, has a key below that line's.
+FileLane& LogFile::lane(std::size_t number) {
+  FileLane* lane = lanes_[number].load(std::memory_order_acquire);
+  if (lane != nullptr) return *lane;
+  auto made = std::make_unique<FileLane>();
+  hasLanes_.store(true, std::memory_order_seq_cst);
+  if (lanes_[number].compare_exchange_strong(lane, made.get(), std::memory_order_acq_rel)) return *made.release();
+  return *lane;
+}
+
+void LogFile::mergeLanes(std::optional<LaneKey> bound) noexcept {
+  if (!hasLanes_.load(std::memory_order_acquire)) return;
+  std::lock_guard<BriefMutex> merge(mergeMutex_);
+  try {
+    mergeLanesLocked(bound);
+  } catch (const std::exception& failure) {
+    // Lines that could not be placed (no memory) stay in their lanes.
+    std::lock_guard<std::mutex> lock(mutex_);
+    report(failure.what());
+  }
+}
+
+// With mergeMutex_ held: takes each lane's lines and places those whose key
+// is below bound (by default now), in key order; the rest wait in the lanes'
+// carries. Failures of the writer's way wait for the next caller.
+void LogFile::mergeLanesLocked(std::optional<LaneKey> bound) {
+  if (!hasLanes_.load(std::memory_order_acquire)) return;
+  const LaneKey now = laneKeyAt(std::chrono::system_clock::now());
+  // A clock set back: everything taken is due, or lines would wait for it.
+  const LaneKey limit = now < highestKey_ ? lastLaneKey : bound.value_or(now);
+  // Now is read before any lane is locked: a line a lane takes after its
+  // lock was taken here has a key of now or later.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  LaneRecords records[laneCount];
+  FileLane* taken[laneCount];
+  std::size_t count = 0;
+  for (std::size_t number = 0; number < laneCount; ++number) {
+    FileLane* lane = lanes_[number].load(std::memory_order_acquire);
+    // A lane free and empty after now was read has nothing of a key below
+    // it: its next line is stamped later. Its lock is left alone, and its
+    // threads with it.
+    if (lane == nullptr || (laneMutex(number).isFree() && lane->holdsNothing())) continue;
+    lockLaneForMerge(number);
+    lane->take(limit);
+    highestKey_ = std::max(highestKey_, lane->lastKey());
+    laneMutex(number).unlock();
+    taken[count] = lane;
+    records[count++] = lane->records();
+  }
+  try {
+    placeMerged(records, count, limit);
+  } catch (...) {
+    for (std::size_t i = 0; i < count; ++i) {
+      taken[i]->notePlaced(records[i]);
+      taken[i]->keep(records[i]);
+    }
+    throw;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    taken[i]->notePlaced(records[i]);
+    taken[i]->keep(records[i]);
+  }
+}
+
+// The buffers' lock is held across the merged lines, let go only for a line
+// that has to go the writer's way.
+void LogFile::placeMerged(LaneRecords* lanes, std::size_t count, LaneKey bound) {
+  bool handedOff = false;
+  mergeInKeyOrder(lanes, count, bound, [&](std::string_view lines) {
+    if (placesWithoutWriter(lines.size())) {
+      std::lock_guard<BriefMutex> buffers(bufferMutex_);
+      Ticket ticket = 0;
+      if (placeLocked(lines, true, ticket, handedOff)) return;
+    }
+    static_cast<void>(appendAsWriter(lines, false));
+  });
+  if (handedOff) wakeFlusher();
 }
 
 // A thread that finds the file's lock taken watches for a while instead of
@@ -137,7 +240,7 @@ bool LogFile::placeLocked(std::string_view lines, bool mayHandOff, Ticket& ticke
     handedOff = true;
   }
   current_.append(lines);
-  prefetchForWriting(current_);
+  prefetchForWriting(current_.data() + current_.size(), current_.data() + current_.capacity());
   appended_ += lines.size();
   pending_ += lines.size();
   size_.fetch_add(lines.size(), std::memory_order_relaxed);
@@ -145,7 +248,7 @@ bool LogFile::placeLocked(std::string_view lines, bool mayHandOff, Ticket& ticke
   return true;
 }
 
-LogFile::Ticket LogFile::appendAsWriter(std::string_view lines) {
+LogFile::Ticket LogFile::appendAsWriter(std::string_view lines, bool reports) {
   std::lock_guard<std::mutex> lock(mutex_);
   rotateIfDue(lines.size());
   if (lines.size() > bufferCapacity) {
@@ -155,7 +258,7 @@ LogFile::Ticket LogFile::appendAsWriter(std::string_view lines) {
       writeToFile(lines.data(), lines.size(), "Failed writing to file ");  // alone, still in one piece
     else
       drop(lines.size());
-    throwReported();
+    if (reports) throwReported();
     std::lock_guard<BriefMutex> buffers(bufferMutex_);
     return appended_;
   }
@@ -174,7 +277,7 @@ LogFile::Ticket LogFile::appendAsWriter(std::string_view lines) {
     if (current_.size() + lines.size() > bufferCapacity && (failing_ || buffersInUse_ >= maxBuffers))
       dropOldestLocked();
   }
-  throwReported();
+  if (reports) throwReported();
   return ticket;
 }
 
@@ -258,12 +361,17 @@ std::size_t LogFile::buffersInUse() {
 }
 
 void LogFile::flush() {
+  if (hasLanes_.load(std::memory_order_acquire)) {
+    std::lock_guard<BriefMutex> merge(mergeMutex_);
+    mergeLanesLocked(std::nullopt);
+  }
   std::lock_guard<std::mutex> lock(mutex_);
   writeQueued(true, "Failed flush to file ");
   throwReported();
 }
 
 void LogFile::addHeaderUser(HeaderSource source) {
+  mergeLanes(std::nullopt);
   std::lock_guard<std::mutex> lock(mutex_);
   if (headerUsers_++ == 0) header_ = source;
   // The new user sees the file as newly opened: what others buffered first,
@@ -272,20 +380,35 @@ void LogFile::addHeaderUser(HeaderSource source) {
   if (handle_.isOpen()) writeHeader();
 }
 
+// Lines still in the lanes are placed (and rotate the file) with the header
+// they were logged with.
 void LogFile::removeHeaderUser() noexcept {
+  mergeLanes(std::nullopt);
   std::lock_guard<std::mutex> lock(mutex_);
   if (headerUsers_ > 0 && --headerUsers_ == 0) header_ = nullptr;
 }
 
 void LogFile::flushInBackground() noexcept {
+  mergeLanes(std::nullopt);
   std::lock_guard<std::mutex> lock(mutex_);
   writeQueued(true, "Failed flush to file ");
 }
 
 void LogFile::writeFullBuffersInBackground() noexcept {
+  mergeLanes(std::nullopt);
   std::lock_guard<std::mutex> lock(mutex_);
   writeQueued(false, "Failed writing to file ");
 }
+
+void LogFile::forEachLane(void (*action)(FileLane&)) noexcept {
+  for (auto& slot : lanes_)
+    if (FileLane* lane = slot.load(std::memory_order_acquire)) action(*lane);
+}
+
+void LogFile::holdMergeForFork() noexcept { mergeMutex_.lock(); }
+
+
+void LogFile::releaseMergeAfterFork() noexcept { mergeMutex_.unlock(); }
 
 void LogFile::holdForFork() noexcept {
   mutex_.lock();
@@ -306,6 +429,8 @@ void LogFile::releaseAfterFork(bool inChild) noexcept {
     buffersInUse_ = 1;
     advanceCommitted(appended_);
     bufferMutex_.forgetSleepersInChild();
+    forEachLane([](FileLane& lane) { lane.clear(); });
+    mergeMutex_.forgetSleepersInChild();
   }
   bufferMutex_.unlock();
   mutex_.unlock();
@@ -324,6 +449,7 @@ void LogFile::openAtFirst() {
 }
 
 void LogFile::writeOutIfFree() noexcept {
+  std::unique_lock<BriefMutex> merge(mergeMutex_, std::try_to_lock);
   std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
   if (!lock.owns_lock() || !handle_.isOpen()) return;
   std::unique_lock<BriefMutex> buffers(bufferMutex_, std::try_to_lock);
@@ -338,9 +464,39 @@ void LogFile::writeOutIfFree() noexcept {
   current_.clear();
   pending_ = 0;
   advanceCommitted(appended_);
+  writeLanesOut(merge.owns_lock(), Clock::now());
+}
+
+// Straight to the open file, in key order, one write a record: at a crash
+// or the end of the process, where nothing may be allocated. A lane whose
+// lock stays taken until the deadline gives its whole records as they are
+// (another thread may be appending); the carries are read only with the
+// merge's lock.
+void LogFile::writeLanesOut(bool mergeLocked, Clock::time_point deadline) noexcept {
+  LaneRecords records[laneCount];
+  FileLane* lanes[laneCount];
+  bool locked[laneCount];
+  std::size_t count = 0;
+  std::size_t numbers[laneCount];
+  for (std::size_t number = 0; number < laneCount; ++number) {
+    FileLane* lane = lanes_[number].load(std::memory_order_acquire);
+    if (lane == nullptr) continue;
+    lanes[count] = lane;
+    numbers[count] = number;
+    locked[count] = lockBeforeDeadline(laneMutex(number), deadline);
+    records[count++] = lane->everything(mergeLocked);
+  }
+  mergeInKeyOrder(records, count, lastLaneKey,
+                  [&](std::string_view lines) { static_cast<void>(handle_.write(lines.data(), lines.size())); });
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!locked[i]) continue;
+    if (mergeLocked) lanes[i]->clear();
+    laneMutex(numbers[i]).unlock();
+  }
 }
 
 void LogFile::writeOutAtCrash(std::string_view record, Clock::time_point deadline) noexcept {
+  const bool mergeLocked = lockBeforeDeadline(mergeMutex_, deadline);
   const bool locked = lockBeforeDeadline(mutex_, deadline);
   const bool buffersLocked = lockBeforeDeadline(bufferMutex_, deadline);
   if (handle_.isOpen()) {
@@ -355,6 +511,7 @@ void LogFile::writeOutAtCrash(std::string_view record, Clock::time_point deadlin
       whole = lastEnd == std::string_view::npos ? 0 : lastEnd + 1;
     }
     if (whole > 0) handle_.write(current_.data(), whole);
+    writeLanesOut(mergeLocked, deadline);
     if (!record.empty()) handle_.write(record.data(), record.size());
     if (locked && buffersLocked) {
       for (Buffer& buffer : full_) buffer.bytes.clear();
@@ -364,6 +521,7 @@ void LogFile::writeOutAtCrash(std::string_view record, Clock::time_point deadlin
   }
   if (buffersLocked) bufferMutex_.unlock();
   if (locked) mutex_.unlock();
+  if (mergeLocked) mergeMutex_.unlock();
 }
 
 // Called with the lock held (or before the file is shared). A reopen makes

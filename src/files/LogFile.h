@@ -3,6 +3,7 @@
 // to mean another file (moved, deleted, folder removed).
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -15,6 +16,8 @@
 
 #include "common/BriefMutex.h"
 #include "common/Rotation.h"
+#include "files/FileLane.h"
+#include "files/ThreadLanes.h"
 #include "platform/Files.h"
 
 namespace QuorvixLog::Files {
@@ -33,9 +36,13 @@ using HeaderSource = std::string (*)();
 // line was thrown first. Failures of the process-wide flusher are thrown by
 // the next call.
 //
-// Lock order: mutex_ (the file's: the handle, rotation, what is written), then
-// bufferMutex_ (the buffers). A record takes only bufferMutex_ unless it has
-// to write: a warning, a rotation, a file that failed, or every buffer full.
+// Lock order: mergeMutex_ (the merge of the lanes), then the lanes' locks,
+// then mutex_ (the file's: the handle, rotation, what is written), then
+// bufferMutex_ (the buffers). A line through a lane takes only its lane's
+// lock. Once the file has lanes, every other line is placed under
+// mergeMutex_, after the lanes' lines of earlier keys; before, a line takes
+// only bufferMutex_ unless it has to write: a warning, a rotation, a file
+// that failed, or every buffer full.
 class LogFile {
  public:
   // Bytes gathered in one buffer before it is handed to the flusher.
@@ -66,9 +73,23 @@ class LogFile {
   void append(std::string_view lines, bool urgent);
   // Appends without writing out and returns the lines' ticket; commit(ticket)
   // then returns once they and everything before them are written out.
-  // Callers that commit at once share one write (group commit).
+  // Callers that commit at once share one write (group commit). With a key
+  // (the record's time, FileLane.h), the lines go behind every lane's line
+  // of a key up to theirs.
   using Ticket = std::uint64_t;
   Ticket appendForCommit(std::string_view lines);
+  Ticket appendForCommit(std::string_view lines, LaneKey key);
+
+  // Returns once the line of that number in the lane of that number
+  // (FileLane::appended) is in the buffers, with the ticket for commit.
+  Ticket mergeThrough(std::size_t lane, std::uint64_t line);
+  // The lane of that number, made on first use (then the file has lanes).
+  FileLane& lane(std::size_t number);
+  // Whether lines may go through a lane now: not while a failure waits for
+  // its report, or the file is failing (its callers then write themselves).
+  bool takesLaneLines() const noexcept {
+    return !hasReport_.load(std::memory_order_acquire) && !failing_.load(std::memory_order_relaxed);
+  }
   void commit(Ticket ticket);
   // Writes out everything buffered.
   void flush();
@@ -83,11 +104,15 @@ class LogFile {
   // next caller); around fork, hold the lock, and in the child drop what the
   // parent buffered.
   void flushInBackground() noexcept;
+  // The merge's lock is held first, before the lanes' (OpenFiles.cpp).
+  void holdMergeForFork() noexcept;
   void holdForFork() noexcept;
   void releaseAfterFork(bool inChild) noexcept;
+  void releaseMergeAfterFork() noexcept;
   // Writes out to the open file if the lock is free; opens nothing.
   void writeOutIfFree() noexcept;
-  // The flusher's call when woken: writes the full buffers only.
+  // The flusher's call when woken: merges the lanes and writes the full
+  // buffers only.
   void writeFullBuffersInBackground() noexcept;
   // At a fatal event, from a signal handler: waits for the file's lock until
   // the deadline, writes out what is buffered, full buffers first (without
@@ -114,7 +139,13 @@ class LogFile {
   };
 
   bool placeLocked(std::string_view lines, bool mayHandOff, Ticket& ticket, bool& handedOff);
-  Ticket appendAsWriter(std::string_view lines);
+  bool placesWithoutWriter(std::size_t size) const noexcept;
+  Ticket appendAsWriter(std::string_view lines, bool reports = true);
+  void mergeLanes(std::optional<LaneKey> bound) noexcept;
+  void mergeLanesLocked(std::optional<LaneKey> bound);
+  void placeMerged(LaneRecords* lanes, std::size_t count, LaneKey bound);
+  void writeLanesOut(bool mergeLocked, Clock::time_point deadline) noexcept;
+  void forEachLane(void (*action)(FileLane&)) noexcept;
   bool watchCommit(Ticket ticket);
   void advanceCommitted(Ticket end);
   void dropOldestLocked();
@@ -139,6 +170,14 @@ class LogFile {
   const std::string displayName_;
   const std::filesystem::path path_;
   const std::optional<Rotation> rotation_;
+
+  // The lanes, made as threads of their numbers first log here, and the
+  // merge, which places their lines in the buffers in key order. The
+  // highest key the merge took: a clock below it was set back.
+  std::array<std::atomic<FileLane*>, laneCount> lanes_{};
+  std::atomic<bool> hasLanes_{false};
+  BriefMutex mergeMutex_;
+  LaneKey highestKey_ = std::numeric_limits<LaneKey>::min();
 
   // Threads that wait for a warning's write try the lock again and again:
   // apart from what its holder reads while it writes.

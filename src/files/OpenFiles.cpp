@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/Flusher.h"
+#include "files/ThreadLanes.h"
 #include "files/LockBeforeDeadline.h"
 #include "files/LogFile.h"
 #include "common/BriefMutex.h"
@@ -36,6 +37,8 @@ void holdEverythingBeforeFork() {
   holdFlusherForFork();
   OpenFilesState& state = openFilesState();
   state.listMutex.lock();
+  for (LogFile* file : state.files) file->holdMergeForFork();
+  holdLanesForFork();
   for (LogFile* file : state.files) file->holdForFork();
   holdFlusherWakeForFork();
 }
@@ -44,6 +47,8 @@ void releaseEverything(bool inChild) {
   releaseFlusherWakeAfterFork();
   OpenFilesState& state = openFilesState();
   for (LogFile* file : state.files) file->releaseAfterFork(inChild);
+  releaseLanesAfterFork(inChild);
+  for (LogFile* file : state.files) file->releaseMergeAfterFork();
   state.listMutex.unlock();
   releaseFlusherAfterFork();
 }

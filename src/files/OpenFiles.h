@@ -2,11 +2,13 @@
 // and the ends of the process write out, and what is held around fork.
 //
 // Lock order: the flusher's workerMutex, then the registry's listMutex, then
-// the files' locks (each file's own, then its buffers'), then the flusher's
-// wakeMutex. A record holds its node's fan-out lock and a file's buffers'
-// lock and may want the flusher started: it only tries workerMutex, never
-// waits for it (ensureFlusherRunning); it tells the flusher of a full buffer
-// with no file lock held. (File sinks have no lock of their own.)
+// the files' merge locks, then the lanes' locks (ThreadLanes.h), then the
+// files' other locks (each file's own, then its buffers'), then the flusher's
+// wakeMutex. A record holds its lane's lock, or its node's fan-out lock and a
+// file's buffers' lock, and may want the flusher started: it only tries
+// workerMutex, never waits for it (ensureFlusherRunning); it tells the
+// flusher of a full buffer or a filling lane with no lock held. (File sinks
+// have no lock of their own.)
 //
 // Around fork every lock of the way of a record through a file is held, in
 // that order, so a child starts with them free; it drops the parent's

@@ -52,6 +52,10 @@ void registerForkHandlers(void (*prepare)(), void (*parent)(), void (*child)()) 
 // Windows: no; its timed waits last at least a timer tick. The flusher is
 // then woken at each hand-off.
 bool shortTimedWaitsAreFine() noexcept;
+// For the calling thread: timed waits end when asked, not up to the system's
+// default slack later (Linux: 50 microseconds, more than the flusher's
+// poll). Windows: nothing.
+void keepTimedWaitsShort() noexcept;
 
 // The full file name of the process's main executable (not of this library).
 // Empty when the system cannot tell. On Windows read through the wide API,

@@ -14,10 +14,11 @@ std::exception_ptr LoggerNode::logMessage(LogLevel level, std::string_view messa
 
 std::exception_ptr LoggerNode::logMessageOfKnownLevel(LogLevel level, std::string_view message) {
   if (!logger_.should_log(spdlogLevel(level))) return nullptr;
-  // The record stamps the time and the calling thread; the texts are views.
+  // The record takes the calling thread; the texts are views. Its time is
+  // stamped on its way (NodeSinks::deliver).
   const std::string& name = logger_.name();  // the fully qualified name
-  Record record(spdlog::string_view_t(name.data(), name.size()), spdlogLevel(level),
-                spdlog::string_view_t(message.data(), message.size()));
+  Record record(spdlog::log_clock::time_point{}, spdlog::source_loc{}, spdlog::string_view_t(name.data(), name.size()),
+                spdlogLevel(level), spdlog::string_view_t(message.data(), message.size()));
   record.format = format_.load(std::memory_order_relaxed);
   return sinks_.deliver(record, logger_);
 }
@@ -26,8 +27,8 @@ std::exception_ptr LoggerNode::logRecordOfKnownLevel(LogLevel level, std::string
                                                      const RecordDetails& details) {
   if (!logger_.should_log(spdlogLevel(level))) return nullptr;
   const std::string& name = logger_.name();
-  Record record(details.source, spdlog::string_view_t(name.data(), name.size()), spdlogLevel(level),
-                spdlog::string_view_t(message.data(), message.size()));
+  Record record(spdlog::log_clock::time_point{}, details.source, spdlog::string_view_t(name.data(), name.size()),
+                spdlogLevel(level), spdlog::string_view_t(message.data(), message.size()));
   record.format = format_.load(std::memory_order_relaxed);
   record.fields = details.fields;
   record.fieldCount = details.fieldCount;

@@ -38,6 +38,16 @@ void noteSinkFailure(std::exception_ptr& first, NodeLogger& errors) noexcept {
   if (!first) first = std::move(failure);
 }
 
+class NotedFailures final : public SinkFailures {
+ public:
+  NotedFailures(std::exception_ptr& first, NodeLogger& errors) : first_(first), errors_(errors) {}
+  void noteCurrent() noexcept override { noteSinkFailure(first_, errors_); }
+
+ private:
+  std::exception_ptr& first_;
+  NodeLogger& errors_;
+};
+
 }  // namespace
 
 void NodeLogger::reportSinkError(const char* text) noexcept {
@@ -66,12 +76,14 @@ void NodeSinks::add(const SinkPtr& sink) {
   std::lock_guard<BriefMutex> lock(mutex_);
   sinks_.push_back(sink);
   noteLineFormatsLocked();
+  filesOnly_.update(sinks_);
 }
 
 void NodeSinks::remove(const SinkPtr& sink) {
   std::lock_guard<BriefMutex> lock(mutex_);
   sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
   noteLineFormatsLocked();
+  filesOnly_.update(sinks_);
 }
 
 void NodeSinks::noteLineFormatsLocked() {
@@ -88,6 +100,12 @@ void NodeSinks::noteLineFormatsLocked() {
 }
 
 std::exception_ptr NodeSinks::deliver(Record& record, NodeLogger& errors) {
+  std::exception_ptr first;
+  if (static_cast<LogLevel>(record.level) <= Level::Critical) {
+    NotedFailures failures(first, errors);
+    if (filesOnly_.deliver(record, failures)) return first;
+  }
+  record.time = spdlog::log_clock::now();
   // A file added meanwhile makes its line under the lock instead.
   RecordLines lines;
   const std::uint32_t levels = fileLineLevels_.load(std::memory_order_relaxed);
@@ -97,7 +115,6 @@ std::exception_ptr NodeSinks::deliver(Record& record, NodeLogger& errors) {
       static_cast<void>(lines.in(static_cast<RecordFormat>(format), record));
   }
   record.lines = &lines;
-  std::exception_ptr first;
   // Only warnings and worse are written out before the call returns; their
   // write-outs wait until the lock is released (FileCommits.h).
   const bool urgent = static_cast<LogLevel>(record.level) >= Level::Warning;

@@ -16,6 +16,7 @@
 #include "common/BriefMutex.h"
 #include "common/SinkPtr.h"
 #include "outputs/Record.h"
+#include "outputs/file/FileOnlyDelivery.h"
 
 namespace QuorvixLog {
 
@@ -45,7 +46,9 @@ class NodeLogger {
 //
 // One lock serialises the fan-out, so that records of one node reach all its
 // sinks one whole record at a time and in the same order, against adding
-// and removing sinks. Client callbacks therefore run with it held.
+// and removing sinks. Client callbacks therefore run with it held. A node
+// whose every sink is a log file takes another way, without a lock that its
+// threads share (FileOnlyDelivery.h), in one order for all its files too.
 class NodeSinks {
  public:
   // For the sinks the library configures that nodes of several formats share
@@ -58,12 +61,12 @@ class NodeSinks {
   // Removes every entry of sink.
   void remove(const SinkPtr& sink);
 
-  // Passes record to each sink whose threshold its level reaches, in the
-  // order the sinks joined; a meta record (any level above critical) is then
-  // followed by a flush of every sink. Returns the first failure, empty when
-  // every sink took the record. The lines the node's files write are
-  // formatted first, without the lock, and given to the sinks with the
-  // record (Record::lines).
+  // Stamps record with the time and passes it to each sink whose threshold
+  // its level reaches, in the order the sinks joined; a meta record (any
+  // level above critical) is then followed by a flush of every sink. Returns
+  // the first failure, empty when every sink took the record. The lines the
+  // node's files write are formatted first, without the lock, and given to
+  // the sinks with the record (Record::lines).
   std::exception_ptr deliver(Record& record, NodeLogger& errors);
 
  private:
@@ -73,8 +76,9 @@ class NodeSinks {
   // else one more than the lowest threshold of those files. Read before the
   // lock, so it comes first, the lock last.
   std::atomic<std::uint32_t> fileLineLevels_{0};
-  std::vector<SinkPtr> sinks_;
   BriefMutex mutex_;
+  std::vector<SinkPtr> sinks_;
+  FileOnlyDelivery filesOnly_;
 };
 
 }  // namespace QuorvixLog

@@ -7,7 +7,16 @@ thread_local FileCommits* innermostFileCommits = nullptr;
 
 }  // namespace
 
+// The scope takes itself off again in its destructor; GCC, seeing only the
+// store when this is inlined into a caller, takes it for a dangling pointer.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
 FileCommits::FileCommits() noexcept : outer_(innermostFileCommits) { innermostFileCommits = this; }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
 
 FileCommits::~FileCommits() {
   innermostFileCommits = outer_;

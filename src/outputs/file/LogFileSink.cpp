@@ -27,11 +27,12 @@ void LogFileSink::log(const spdlog::details::log_msg& message) {
     formatRecordAs(record, format_, own);
     lines = std::string_view(own.data(), own.size());
   }
-  if (message.level < Level::Warning) {
-    file_->append(lines, false);
-    return;
-  }
-  const Files::LogFile::Ticket ticket = file_->appendForCommit(lines);
+  place(lines, message);
+}
+
+void LogFileSink::place(std::string_view lines, const spdlog::details::log_msg& record) {
+  const Files::LogFile::Ticket ticket = file_->appendForCommit(lines, Files::laneKeyAt(record.time));
+  if (record.level < Level::Warning) return;
   if (!FileCommits::hold(file_, ticket)) file_->commit(ticket);
 }
 

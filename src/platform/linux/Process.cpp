@@ -1,5 +1,6 @@
 #include "platform/Process.h"
 
+#include <sys/prctl.h>
 #include <pthread.h>
 
 #include <atomic>
@@ -52,6 +53,8 @@ std::filesystem::path executablePath() {
 }
 
 bool shortTimedWaitsAreFine() noexcept { return true; }
+
+void keepTimedWaitsShort() noexcept { static_cast<void>(::prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL)); }
 
 void breakIntoDebugger() noexcept {
   std::raise(SIGTRAP);

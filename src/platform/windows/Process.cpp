@@ -34,6 +34,8 @@ std::filesystem::path executablePath() {
 
 bool shortTimedWaitsAreFine() noexcept { return false; }
 
+void keepTimedWaitsShort() noexcept {}
+
 void breakIntoDebugger() noexcept {
   DebugBreak();
   std::abort();

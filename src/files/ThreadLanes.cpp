@@ -1,0 +1,88 @@
+#include "files/ThreadLanes.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace QuorvixLog::Files {
+namespace {
+
+// Each lock in a cache line of its own; static storage, constant-initialised:
+// there from the library's load until the process ends, for threads that
+// log at any moment in between.
+struct LaneLock {
+  alignas(64) BriefMutex mutex;
+  std::atomic<bool> mergeWaits{false};
+  std::atomic<std::uint32_t> pins[2] = {};
+};
+LaneLock laneLocks[laneCount];
+std::atomic<std::size_t> lanesGiven{0};
+std::atomic<unsigned> currentPinPhase{0};
+std::mutex replacerMutex;
+
+}  // namespace
+
+// A plain thread-local number: nothing to do at thread exit, so nothing that
+// could outlive the library's unloading.
+std::size_t laneOfThisThread() noexcept {
+  thread_local const std::size_t lane = lanesGiven.fetch_add(1, std::memory_order_relaxed) % laneCount;
+  return lane;
+}
+
+BriefMutex& laneMutex(std::size_t lane) noexcept { return laneLocks[lane].mutex; }
+
+void lockLaneForRecord(std::size_t lane) noexcept {
+  LaneLock& lock = laneLocks[lane];
+  while (lock.mergeWaits.load(std::memory_order_relaxed)) BriefMutex::pause();
+  lock.mutex.lock();
+}
+
+// The record in hand is a few hundred nanoseconds; after that the lock is
+// the merge's.
+void lockLaneForMerge(std::size_t lane) noexcept {
+  LaneLock& lock = laneLocks[lane];
+  lock.mergeWaits.store(true, std::memory_order_relaxed);
+  bool locked = false;
+  for (int round = 0; round < 4096 && !(locked = lock.mutex.try_lock()); ++round) BriefMutex::pause();
+  if (!locked) lock.mutex.lock();
+  lock.mergeWaits.store(false, std::memory_order_relaxed);
+}
+
+unsigned pinPhase() noexcept { return currentPinPhase.load(std::memory_order_seq_cst) & 1u; }
+
+void pinLane(std::size_t lane, unsigned phase) noexcept {
+  laneLocks[lane].pins[phase].fetch_add(1, std::memory_order_relaxed);
+}
+
+void unpinLane(std::size_t lane, unsigned phase) noexcept {
+  laneLocks[lane].pins[phase].fetch_sub(1, std::memory_order_release);
+}
+
+// The phase turns after what it guards was replaced: a record that reads the
+// new phase reads the replacement. A pin is taken with the lane's lock held:
+// once the lock was passed, every pin of the old phase is seen.
+void passEveryLane() noexcept {
+  std::lock_guard<std::mutex> replacer(replacerMutex);
+  const unsigned old = currentPinPhase.fetch_add(1, std::memory_order_seq_cst) & 1u;
+  for (LaneLock& lane : laneLocks) {
+    { std::lock_guard<BriefMutex> pass(lane.mutex); }
+    while (lane.pins[old].load(std::memory_order_acquire) != 0) std::this_thread::yield();
+  }
+}
+
+void holdLanesForFork() noexcept {
+  for (LaneLock& lane : laneLocks) lane.mutex.lock();
+}
+
+void releaseLanesAfterFork(bool inChild) noexcept {
+  for (LaneLock& lane : laneLocks) {
+    if (inChild) {
+      lane.mutex.forgetSleepersInChild();
+      for (auto& pins : lane.pins) pins.store(0, std::memory_order_relaxed);
+    }
+    lane.mutex.unlock();
+  }
+}
+
+}  // namespace QuorvixLog::Files
