@@ -4,10 +4,9 @@
 // bytes by swapping its two buffers under that lock, and keeps what is not
 // yet due in a carry of its own, in the lane's order.
 //
-// A key is a record's time in nanoseconds since 1970, read under the lane's
-// lock, so that it lies within the call that logged it and after every line
-// the lane took before; a lane's keys never decrease (a clock set back keeps
-// the lane's last key until it is passed).
+// A key (ThreadLanes.h) is read under the lane's lock, so that it lies within
+// the call that logged it and after every line the lane took before; a
+// lane's keys never decrease.
 #pragma once
 
 #include <atomic>
@@ -19,15 +18,10 @@
 #include <string>
 #include <string_view>
 
+#include "files/ThreadLanes.h"
+
 
 namespace QuorvixLog::Files {
-
-using LaneKey = std::int64_t;
-inline constexpr LaneKey lastLaneKey = std::numeric_limits<LaneKey>::max();
-
-inline LaneKey laneKeyAt(std::chrono::system_clock::time_point time) noexcept {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
-}
 
 // Records in byte ranges, read in order: each is its key, its size and its
 // lines. Reads only; positions tell the merge how far it came.
@@ -61,14 +55,16 @@ class FileLane {
 
   FileLane();
 
-  // With the lane's lock held. False when the record does not fit: its caller then
-  // writes it the file's other way (LogFile::appendForCommit), which merges
-  // this lane first. wantsMerge tells that this record filled the buffer
+  // With the lane's lock held. False when the record does not fit (its
+  // caller has the file merged and tries again). wantsMerge tells that this record filled the buffer
   // past a quarter: the flusher is to be told (Flusher.h). A line is the
   // lane's line number appended() when it returns, and is in the file's
   // buffers once placed() reaches it.
   bool append(LaneKey key, std::string_view lines, bool& wantsMerge) noexcept;
   std::uint64_t appended() const noexcept { return appended_; }
+  bool hasRoomFor(std::size_t lineSize) const noexcept {
+    return LaneRecords::headerSize + lineSize <= capacity - used_.load(std::memory_order_relaxed);
+  }
   std::uint64_t placed() const noexcept { return placed_.load(std::memory_order_acquire); }
 
   // The merge's, with the file's merge lock held. take (with the lane's

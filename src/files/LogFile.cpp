@@ -114,6 +114,12 @@ LogFile::Ticket LogFile::mergeThrough(std::size_t number, std::uint64_t line) {
   return appended_;
 }
 
+void LogFile::throwWaitingReport() {
+  if (!hasReport_.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  throwReported();
+}
+
 bool LogFile::placesWithoutWriter(std::size_t size) const noexcept {
   return !hasReport_.load(std::memory_order_acquire) && !failing_.load(std::memory_order_relaxed) &&
          size <= bufferCapacity &&
@@ -151,21 +157,24 @@ void LogFile::mergeLanesLocked(std::optional<LaneKey> bound) {
   const LaneKey now = laneKeyAt(std::chrono::system_clock::now());
   // A clock set back: everything taken is due, or lines would wait for it.
   const LaneKey limit = now < highestKey_ ? lastLaneKey : bound.value_or(now);
-  // Now is read before any lane is locked: a line a lane takes after its
-  // lock was taken here has a key of now or later.
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  // Now is read before any lane is looked at: a line a lane takes after its
+  // lock was taken (or seen free) here has a key of now or later.
+  readClockFirst();
   LaneRecords records[laneCount];
   FileLane* taken[laneCount];
   std::size_t count = 0;
   for (std::size_t number = 0; number < laneCount; ++number) {
     FileLane* lane = lanes_[number].load(std::memory_order_acquire);
-    // A lane free and empty after now was read has nothing of a key below
-    // it: its next line is stamped later. Its lock is left alone, and its
-    // threads with it.
-    if (lane == nullptr || (laneMutex(number).isFree() && lane->holdsNothing())) continue;
+    // A lane not made yet, or free and empty, after now was read has nothing
+    // of a key below it: a record makes its lanes before it is stamped, and
+    // its next line is stamped later. Its lock is left alone, and its
+    // threads with it. Not so after a clock was set back: then every lane
+    // is passed, to raise its floor.
+    if (lane == nullptr || (limit != lastLaneKey && laneMutex(number).isFree() && lane->holdsNothing())) continue;
     lockLaneForMerge(number);
     lane->take(limit);
     highestKey_ = std::max(highestKey_, lane->lastKey());
+    raiseLaneFloor(number, limit == lastLaneKey ? highestKey_ : limit);
     laneMutex(number).unlock();
     taken[count] = lane;
     records[count++] = lane->records();

@@ -85,11 +85,12 @@ class LogFile {
   Ticket mergeThrough(std::size_t lane, std::uint64_t line);
   // The lane of that number, made on first use (then the file has lanes).
   FileLane& lane(std::size_t number);
-  // Whether lines may go through a lane now: not while a failure waits for
-  // its report, or the file is failing (its callers then write themselves).
-  bool takesLaneLines() const noexcept {
-    return !hasReport_.load(std::memory_order_acquire) && !failing_.load(std::memory_order_relaxed);
-  }
+  // Places the lanes' lines stamped until now (room for a lane's caller).
+  void mergeLanesNow() noexcept { mergeLanes(std::nullopt); }
+  // A failure of the writer's way that waits for its report (the merges
+  // report nothing themselves): a caller through the lanes meets it here.
+  void throwWaitingReport();
+  bool hasWaitingReport() const noexcept { return hasReport_.load(std::memory_order_acquire); }
   void commit(Ticket ticket);
   // Writes out everything buffered.
   void flush();
@@ -123,6 +124,7 @@ class LogFile {
   void writeOutAtCrash(std::string_view record, std::chrono::steady_clock::time_point deadline) noexcept;
 
   const std::string& displayName() const noexcept { return displayName_; }
+  bool rotates() const noexcept { return rotation_.has_value(); }
   // Buffers held now, at most maxBuffers.
   std::size_t buffersInUse();
 

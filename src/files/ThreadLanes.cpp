@@ -1,5 +1,6 @@
 #include "files/ThreadLanes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -15,6 +16,8 @@ struct LaneLock {
   alignas(64) BriefMutex mutex;
   std::atomic<bool> mergeWaits{false};
   std::atomic<std::uint32_t> pins[2] = {};
+  LaneKey lastKey = std::numeric_limits<LaneKey>::min();
+  LaneKey floor = std::numeric_limits<LaneKey>::min();
 };
 LaneLock laneLocks[laneCount];
 std::atomic<std::size_t> lanesGiven{0};
@@ -47,6 +50,17 @@ void lockLaneForMerge(std::size_t lane) noexcept {
   for (int round = 0; round < 4096 && !(locked = lock.mutex.try_lock()); ++round) BriefMutex::pause();
   if (!locked) lock.mutex.lock();
   lock.mergeWaits.store(false, std::memory_order_relaxed);
+}
+
+LaneKey laneKeyFor(std::size_t lane, LaneKey stamp) noexcept {
+  LaneLock& lock = laneLocks[lane];
+  lock.lastKey = std::max({stamp, lock.lastKey, lock.floor});
+  return lock.lastKey;
+}
+
+void raiseLaneFloor(std::size_t lane, LaneKey floor) noexcept {
+  LaneLock& lock = laneLocks[lane];
+  lock.floor = std::max(lock.floor, floor);
 }
 
 unsigned pinPhase() noexcept { return currentPinPhase.load(std::memory_order_seq_cst) & 1u; }

@@ -15,14 +15,45 @@
 // all in number order), then the file's other locks (LogFile.h).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 
 #include "common/BriefMutex.h"
 
 namespace QuorvixLog::Files {
 
 inline constexpr std::size_t laneCount = 16;
+
+// A line's key in the lanes: its record's time in nanoseconds since 1970,
+// raised where need be (laneKeyFor).
+using LaneKey = std::int64_t;
+inline constexpr LaneKey lastLaneKey = std::numeric_limits<LaneKey>::max();
+
+inline LaneKey laneKeyAt(std::chrono::system_clock::time_point time) noexcept {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
+
+// After a merge reads the time and before it looks at any lane: the time
+// is read first (a processor may read its clock late, after loads that
+// follow, unless told), and the lanes after it.
+inline void readClockFirst() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_lfence();
+#endif
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+// With the lane's lock held: the key of a record stamped at stamp, never
+// below the lane's last key (a clock set back) nor below the bound of a
+// merge that has passed the lane (a record that had to wait for room). One
+// key for all the files of the record, so that they order it alike.
+LaneKey laneKeyFor(std::size_t lane, LaneKey stamp) noexcept;
+// A merge's, with the lane's lock held: lines the lane takes from now on
+// have keys of at least floor.
+void raiseLaneFloor(std::size_t lane, LaneKey floor) noexcept;
 
 // The calling thread's lane number, given on its first call.
 std::size_t laneOfThisThread() noexcept;

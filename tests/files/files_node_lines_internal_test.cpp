@@ -1,15 +1,21 @@
-// A node's records, formatted once before its fan-out lock by formatters the
-// threads borrow, reach each of its files whole, once, in each thread's
-// order, and in one order on every file, also when more threads log at once
-// than there are shared formatters.
+// A node's records, formatted once before any lock another thread takes by
+// formatters the threads borrow, reach each of its files whole, once, in
+// each thread's order, and in one order on every file, also when more
+// threads log at once than there are shared formatters or lanes; and a file
+// that loggers of both ways write (only files: the threads' lanes; another
+// output too: the fan-out) holds the lanes' lines in the order of their
+// stamps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <spdlog/sinks/null_sink.h>
 
 #include "common/LogLevels.h"
 #include "support/FileLines.h"
@@ -20,25 +26,40 @@ using namespace QuorvixLog;
 
 namespace {
 
-// "T<thread> <number>" of every well-formed text line, in file order; any
-// other line is counted as malformed.
+// "T<thread> <number>" of every well-formed text line, in file order, with
+// its stamp; any other line is counted as malformed.
+// The stamp's text, fixed in width, sorts as the stamps do.
 struct Messages {
   std::vector<std::string> inOrder;
+  std::vector<std::string> stamps;
   int malformed = 0;
 };
 
-Messages messagesOf(const std::string& path, const std::string& logger) {
-  const std::regex line(R"(\[(Info|Warning) *\] \[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{9}\] \[\d+:\d+\] \[)" + logger +
-                        R"(\] (T\d+ \d+))");
+Messages messagesOf(const std::string& path, const std::string& loggers) {
+  const std::regex line(R"(\[(Info|Warning) *\] \[(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{9})\] \[\d+:\d+\] \[(?:)" + loggers +
+                        R"()\] ([TM]\d+ \d+)(?: \.+)?)");
   Messages messages;
   std::smatch match;
   for (const std::string& text : qxtest::readLines(path)) {
-    if (std::regex_match(text, match, line))
-      messages.inOrder.push_back(match[2]);
-    else
+    if (std::regex_match(text, match, line)) {
+      messages.stamps.push_back(match[2]);
+      messages.inOrder.push_back(match[3]);
+    } else {
       ++messages.malformed;
+    }
   }
   return messages;
+}
+
+// Per writer ("T3", "M0"): how many of its numbers came, each once and in order.
+std::map<std::string, int> countInOrder(const std::vector<std::string>& messages) {
+  std::map<std::string, int> next;
+  for (const std::string& message : messages) {
+    const std::size_t space = message.find(' ');
+    const std::string writer = message.substr(0, space);
+    EXPECT_EQ(std::stoi(message.substr(space + 1)), next[writer]++) << message;
+  }
+  return next;
 }
 
 TEST(NodeLines, EveryFileOfANodeGetsEachLineWholeOnceAndInOneOrder) {
@@ -77,6 +98,49 @@ TEST(NodeLines, EveryFileOfANodeGetsEachLineWholeOnceAndInOneOrder) {
   EXPECT_EQ(next.size(), static_cast<std::size_t>(threads));
   for (const auto& [thread, count] : next) EXPECT_EQ(count, perThread) << "thread " << thread;
   EXPECT_EQ(inImportant.inOrder, warningsInAll);
+}
+
+// Through the lanes, four threads fill them many times over (a megabyte
+// and more), while a logger with another output besides writes the same
+// file the fan-out's way; every fiftieth record a warning.
+TEST(NodeLines, AFileWrittenBothWaysHoldsTheLanesLinesInTheOrderOfTheirStamps) {
+  constexpr int threads = 4;
+  constexpr int perThread = 3000;
+  qxtest::TempDir dir;
+  const std::string file = dir.file("both.log");
+  const auto lanes = getOrCreateLogger("ways/lanes");
+  const auto mixed = getOrCreateLogger("ways/mixed");
+  lanes->setOutputFile(file, std::nullopt, false);
+  mixed->setOutputFile(file, std::nullopt, false);
+  mixed->addSink(std::make_shared<spdlog::sinks::null_sink_mt>());
+  const std::string padding(60, '.');
+  auto writer = [&](const LoggerNode::Ptr& node, const std::string& name) {
+    return [&, node, name] {
+      for (int i = 0; i < perThread; ++i)
+        node->logMessage(i % 50 == 0 ? Level::Warning : Level::Info, name + " " + std::to_string(i) + " " + padding);
+    };
+  };
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) workers.emplace_back(writer(lanes, "T" + std::to_string(t)));
+  workers.emplace_back(writer(mixed, "M0"));
+  for (std::thread& worker : workers) worker.join();
+  lanes->clearOutputFile(false);
+  mixed->clearOutputFile(false);
+
+  const Messages messages = messagesOf(file, std::string(lanes->fullyQualifiedName()) + "|" +
+                                                 std::string(mixed->fullyQualifiedName()));
+  EXPECT_EQ(messages.malformed, 0);
+  const std::map<std::string, int> counts = countInOrder(messages.inOrder);
+  EXPECT_EQ(counts.size(), static_cast<std::size_t>(threads + 1));
+  for (const auto& [name, count] : counts) EXPECT_EQ(count, perThread) << name;
+  // The other logger's stamps are read before its fan-out lock; the lanes'
+  // lines are in the order of theirs.
+  std::vector<std::string> laneStamps;
+  for (std::size_t i = 0; i < messages.inOrder.size(); ++i)
+    if (messages.inOrder[i][0] == 'T') laneStamps.push_back(messages.stamps[i]);
+  const auto unordered = std::is_sorted_until(laneStamps.begin(), laneStamps.end());
+  EXPECT_EQ(unordered, laneStamps.end())
+      << "lane line " << (unordered - laneStamps.begin()) << " is stamped before the one above it";
 }
 
 }  // namespace

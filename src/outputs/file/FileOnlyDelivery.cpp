@@ -12,6 +12,16 @@
 
 namespace QuorvixLog {
 
+void FileOnlyDelivery::LanePin::hold() noexcept {
+  if (held) return;
+  Files::pinLane(lane, phase);
+  held = true;
+}
+
+FileOnlyDelivery::LanePin::~LanePin() {
+  if (held) Files::unpinLane(lane, phase);
+}
+
 FileOnlyDelivery::~FileOnlyDelivery() { delete snapshot_.load(std::memory_order_relaxed); }
 
 // The old snapshot goes first: until the new one is made (which may fail),
@@ -29,7 +39,9 @@ std::unique_ptr<FileOnlyDelivery::Snapshot> FileOnlyDelivery::snapshotOf(const s
   auto snapshot = std::make_unique<Snapshot>();
   for (const SinkPtr& sink : sinks) {
     auto* file = dynamic_cast<LogFileSink*>(sink.get());
-    if (file == nullptr) return nullptr;
+    // A rotating file rotates at the line that would take it past its
+    // size, in the call that logs that line: it keeps the fan-out's way.
+    if (file == nullptr || file->writer().rotates()) return nullptr;
     snapshot->owners.push_back(sink);
     snapshot->sinks.push_back(file);
   }
@@ -37,8 +49,8 @@ std::unique_ptr<FileOnlyDelivery::Snapshot> FileOnlyDelivery::snapshotOf(const s
 }
 
 // The lane's lock keeps the snapshot; what is needed of it after the lock
-// is let go (a line that did not fit, a warning's write-out) keeps it by a
-// pin of the lane.
+// is let go (room to be made, a line too long for a lane, a warning's
+// write-out) keeps it by a pin of the lane.
 bool FileOnlyDelivery::deliver(Record& record, SinkFailures& failures) {
   const std::size_t number = Files::laneOfThisThread();
   Files::lockLaneForRecord(number);
@@ -46,6 +58,7 @@ bool FileOnlyDelivery::deliver(Record& record, SinkFailures& failures) {
   const unsigned phase = Files::pinPhase();
   const Snapshot* snapshot = snapshot_.load(std::memory_order_seq_cst);
   if (snapshot == nullptr) return false;
+  LanePin pin{number, phase};
   RecordLines lines;
   record.lines = &lines;
   const bool urgent = static_cast<LogLevel>(record.level) >= Level::Warning;
@@ -53,36 +66,62 @@ bool FileOnlyDelivery::deliver(Record& record, SinkFailures& failures) {
   bool anyLater = false;
   bool wantsMerge = false;
   try {
+    // The lanes first, then the stamp: a merge that finds a lane not made
+    // yet may pass it (LogFile.h).
+    for (LogFileSink* sink : snapshot->sinks)
+      if (sink->should_log(record.level)) static_cast<void>(sink->writer().lane(number));
     record.time = spdlog::log_clock::now();
-    const Files::LaneKey key = Files::laneKeyAt(record.time);
+    makeRoom(*snapshot, record, lane, pin);
+    const Files::LaneKey key = Files::laneKeyFor(number, Files::laneKeyAt(record.time));
     for (std::size_t i = 0; i < snapshot->sinks.size(); ++i) {
       LogFileSink& sink = *snapshot->sinks[i];
       if (!sink.should_log(record.level)) continue;
-      Files::LogFile& file = sink.writer();
-      const bool placed =
-          file.takesLaneLines() && file.lane(number).append(key, lines.in(sink.lineFormat(), record), wantsMerge);
-      if (!placed || urgent) {
-        later[i] = Later{&sink, !placed, placed ? file.lane(number).appended() : 0};
-        anyLater = true;
-      }
+      Files::FileLane& fileLane = sink.writer().lane(number);
+      const bool placed = fileLane.append(key, lines.in(sink.lineFormat(), record), wantsMerge);
+      if (placed && !urgent && !sink.writer().hasWaitingReport()) continue;
+      later[i] = Later{&sink, !placed, placed ? fileLane.appended() : 0};
+      anyLater = true;
     }
   } catch (...) {
     failures.noteCurrent();
   }
-  if (anyLater) Files::pinLane(number, phase);
+  if (anyLater) pin.hold();
   lane.unlock();
   if (wantsMerge) Files::wakeFlusher();
   Files::ensureFlusherRunning();
-  if (!anyLater) return true;
-  completeLater(record, number, later, urgent, failures);
-  Files::unpinLane(number, phase);
+  if (anyLater) completeLater(record, number, later, urgent, failures);
   return true;
 }
 
-// A line that did not fit its lane (or found its file failing) goes the
-// file's own way, behind the lane's lines. A warning or worse is written out
-// once every file has its line, so that threads logging warnings at once
-// share the writes (LogFile::commit).
+// Every file's line goes in with one key, read once all have room: a lane
+// without room for its line has its file merged, with the lane's lock let
+// go (a merge takes it). A line longer than a lane's buffer, or a lane that
+// other threads of its number fill again at once, goes the file's other
+// way (completeLater).
+void FileOnlyDelivery::makeRoom(const Snapshot& snapshot, const Record& record, std::unique_lock<BriefMutex>& lane,
+                                LanePin& pin) {
+  const std::size_t number = pin.lane;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    Files::LogFile* full = nullptr;
+    for (LogFileSink* sink : snapshot.sinks) {
+      if (!sink->should_log(record.level)) continue;
+      const std::size_t size = record.lines->in(sink->lineFormat(), record).size();
+      if (size <= Files::FileLane::capacity / 2 && !sink->writer().lane(number).hasRoomFor(size))
+        full = &sink->writer();
+    }
+    if (full == nullptr) return;
+    pin.hold();
+    lane.unlock();
+    full->mergeLanesNow();
+    Files::lockLaneForRecord(number);
+    lane = std::unique_lock<BriefMutex>(Files::laneMutex(number), std::adopt_lock);
+  }
+}
+
+// A line that did not fit its lane goes the file's own way, behind the
+// lane's lines. A failure the lanes' merge met is thrown to this caller. A
+// warning or worse is written out once every file has its line, so that
+// threads logging warnings at once share the writes (LogFile::commit).
 void FileOnlyDelivery::completeLater(const Record& record, std::size_t lane, Later* later, bool urgent,
                                      SinkFailures& failures) noexcept {
   Files::LogFile::Ticket tickets[maxSinks] = {};
@@ -90,9 +129,12 @@ void FileOnlyDelivery::completeLater(const Record& record, std::size_t lane, Lat
     if (later[i].sink == nullptr) continue;
     Files::LogFile& file = later[i].sink->writer();
     try {
-      tickets[i] = later[i].missed ? file.appendForCommit(record.lines->in(later[i].sink->lineFormat(), record),
-                                                          Files::laneKeyAt(record.time))
-                                   : file.mergeThrough(lane, later[i].line);
+      if (later[i].missed)
+        tickets[i] = file.appendForCommit(record.lines->in(later[i].sink->lineFormat(), record),
+                                          Files::laneKeyAt(record.time));
+      else if (urgent)
+        tickets[i] = file.mergeThrough(lane, later[i].line);
+      file.throwWaitingReport();
     } catch (...) {
       failures.noteCurrent();
       later[i].sink = nullptr;

@@ -1,5 +1,5 @@
-// The way of a record of a logger whose every output is a log file, with no
-// lock that the logger's other threads take. The record is stamped with the
+// The way of a record of a logger whose every output is a log file that does
+// not rotate, with no lock that the logger's other threads take. The record is stamped with the
 // calling thread's lanes of its files locked (files/FileLane.h), its lines
 // formatted and placed in them; the files' merge places them in each file in
 // the order of their stamps. A warning or worse then has the lanes merged up
@@ -19,8 +19,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
+#include "common/BriefMutex.h"
 #include "common/SinkPtr.h"
 #include "outputs/Record.h"
 
@@ -71,6 +73,16 @@ class FileOnlyDelivery {
     bool missed;
     std::uint64_t line;
   };
+  // The pin of the calling thread's lane, taken when first needed.
+  struct LanePin {
+    std::size_t lane;
+    unsigned phase;
+    bool held = false;
+    void hold() noexcept;
+    ~LanePin();
+  };
+  static void makeRoom(const Snapshot& snapshot, const Record& record, std::unique_lock<BriefMutex>& lane,
+                       LanePin& pin);
   static void completeLater(const Record& record, std::size_t lane, Later* later, bool urgent,
                             SinkFailures& failures) noexcept;
 
