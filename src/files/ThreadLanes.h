@@ -43,7 +43,10 @@ inline void readClockFirst() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_lfence();
 #endif
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  // A full barrier as a read-modify-write of the thread's own, which the
+  // thread sanitizer understands (it takes no fences).
+  thread_local std::atomic<unsigned> orderPoint{0};
+  orderPoint.fetch_add(1, std::memory_order_seq_cst);
 }
 
 // With the lane's lock held: the key of a record stamped at stamp, never

@@ -1,6 +1,7 @@
 // A file whose writes block (a terminal nobody reads, as a stalled network
-// path would): callers fill the buffers the flusher cannot write, then write
-// themselves and wait. Memory stays bounded and nothing is lost.
+// path would): callers fill the buffers (and lanes) the flusher cannot
+// write, then write themselves and wait. Memory stays bounded and nothing is
+// lost.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -18,11 +19,69 @@
 #include <thread>
 #include <vector>
 
+#include "common/LogLevels.h"
+#include "files/FileLane.h"
 #include "files/LogFile.h"
+#include "tree/LoggerNode.h"
 
 using QuorvixLog::Files::LogFile;
 
 namespace {
+
+// A raw pseudo-terminal that nobody reads until drain: its path is the file.
+struct StalledTerminal {
+  int reader = -1;
+  std::string path;
+
+  StalledTerminal() {
+    reader = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (reader < 0 || ::grantpt(reader) != 0 || ::unlockpt(reader) != 0) return;
+    path = ::ptsname(reader);
+    // Raw: the bytes arrive as written.
+    const int terminal = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+    termios mode{};
+    if (terminal < 0 || ::tcgetattr(terminal, &mode) != 0) return;
+    ::cfmakeraw(&mode);
+    ::tcsetattr(terminal, TCSANOW, &mode);
+    ::close(terminal);
+    ::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) | O_NONBLOCK);
+  }
+  ~StalledTerminal() {
+    if (reader >= 0) ::close(reader);
+  }
+  int queued() const {
+    int bytes = 0;
+    ::ioctl(reader, FIONREAD, &bytes);
+    return bytes;
+  }
+  // Reads until done is set and a read begun after that found nothing more.
+  std::thread drainInto(std::string& received, const std::atomic<bool>& done) const {
+    return std::thread([this, &received, &done] {
+      char chunk[65536];
+      bool lastPass = false;
+      for (;;) {
+        const ssize_t got = ::read(reader, chunk, sizeof chunk);
+        if (got > 0) {
+          received.append(chunk, static_cast<std::size_t>(got));
+        } else if (done.load()) {
+          if (lastPass) break;
+          lastPass = true;
+        } else {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      }
+    });
+  }
+};
+
+// Until what the callers accepted stops growing: they wait.
+void waitUntilStalled(const std::atomic<long>& accepted) {
+  long before = -1;
+  while (accepted.load() != before) {
+    before = accepted.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+}
 
 std::string taggedLine(int thread, int number) {
   std::string line = "T" + std::to_string(thread) + " " + std::to_string(number) + " ";
@@ -33,30 +92,15 @@ std::string taggedLine(int thread, int number) {
 TEST(LogFileHandOff, EveryBufferFullLosesNothingAndHoldsNoMoreThanItsBuffers) {
   constexpr int threadCount = 4;
   constexpr int perThread = 8000;  // about 3 MB in all, far past what the buffers and the pipe hold
-  const int reader = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(reader, 0);
-  ASSERT_EQ(::grantpt(reader), 0);
-  ASSERT_EQ(::unlockpt(reader), 0);
-  const std::string path = ::ptsname(reader);
-  {
-    // Raw: the bytes arrive as written.
-    const int terminal = ::open(path.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    termios mode{};
-    ASSERT_EQ(::tcgetattr(terminal, &mode), 0);
-    ::cfmakeraw(&mode);
-    ASSERT_EQ(::tcsetattr(terminal, TCSANOW, &mode), 0);
-    ::close(terminal);
-  }
-  ASSERT_EQ(::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) | O_NONBLOCK), 0);
-
+  StalledTerminal terminal;
+  ASSERT_FALSE(terminal.path.empty());
   std::atomic<long> accepted{0};
   std::atomic<std::size_t> mostBuffers{0};
   std::string received;
   std::atomic<bool> writersDone{false};
   std::vector<std::thread> threads;
   {
-    LogFile file("stalled.log", path, std::nullopt, nullptr);
+    LogFile file("stalled.log", terminal.path, std::nullopt, nullptr);
     for (int t = 0; t < threadCount; ++t)
       threads.emplace_back([&, t] {
         for (int i = 0; i < perThread; ++i) {
@@ -70,35 +114,14 @@ TEST(LogFileHandOff, EveryBufferFullLosesNothingAndHoldsNoMoreThanItsBuffers) {
         }
       });
     // Nobody reads: the callers come to wait once every buffer is full.
-    long before = -1;
-    while (accepted.load() != before) {
-      before = accepted.load();
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
+    waitUntilStalled(accepted);
     // What the terminal holds, and a margin for its driver's buffers.
-    int queued = 0;
-    ASSERT_EQ(::ioctl(reader, FIONREAD, &queued), 0);
-    EXPECT_LE(accepted.load(),
-              static_cast<long>((LogFile::maxBuffers + 2) * LogFile::bufferCapacity) + queued + threadCount * 100);
+    EXPECT_LE(accepted.load(), static_cast<long>((LogFile::maxBuffers + 2) * LogFile::bufferCapacity) +
+                                   terminal.queued() + threadCount * 100);
     EXPECT_LE(mostBuffers.load(), LogFile::maxBuffers);
 
     // The reader comes back: every line arrives once, in each thread's order.
-    std::thread drain([&] {
-      char chunk[65536];
-      bool lastPass = false;
-      for (;;) {
-        const ssize_t got = ::read(reader, chunk, sizeof chunk);
-        if (got > 0) {
-          received.append(chunk, static_cast<std::size_t>(got));
-        } else if (writersDone.load()) {
-          // A read begun after the last write finds all of it.
-          if (lastPass) break;
-          lastPass = true;
-        } else {
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-      }
-    });
+    std::thread drain = terminal.drainInto(received, writersDone);
     for (std::thread& thread : threads) thread.join();
     file.flush();
     writersDone = true;
@@ -106,7 +129,6 @@ TEST(LogFileHandOff, EveryBufferFullLosesNothingAndHoldsNoMoreThanItsBuffers) {
     threads.push_back(std::move(drain));
   }
   threads.front().join();
-  ::close(reader);
 
   std::map<int, int> next;
   int wrong = 0;
@@ -120,6 +142,59 @@ TEST(LogFileHandOff, EveryBufferFullLosesNothingAndHoldsNoMoreThanItsBuffers) {
         number != next[thread]++)
       ++wrong;
     start = end + 2;
+  }
+  EXPECT_EQ(wrong, 0);
+  ASSERT_EQ(next.size(), static_cast<std::size_t>(threadCount));
+  for (const auto& [thread, count] : next) EXPECT_EQ(count, perThread) << "thread " << thread;
+}
+
+// The same through a logger whose only output is the file: the threads'
+// lanes fill as well, and their callers wait for the merge that makes room.
+TEST(LogFileHandOff, EveryLaneAndBufferFullLosesNothingAndHoldsNoMoreThanThem) {
+  constexpr int threadCount = 4;
+  constexpr int perThread = 8000;
+  StalledTerminal terminal;
+  ASSERT_FALSE(terminal.path.empty());
+  const auto node = QuorvixLog::getOrCreateLogger("stalled/lanes");
+  node->setOutputFile(terminal.path, std::nullopt, false);
+  std::atomic<long> accepted{0};
+  std::atomic<bool> writersDone{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < threadCount; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < perThread; ++i) {
+        std::string message = "T" + std::to_string(t) + " " + std::to_string(i) + " ";
+        message.resize(98, 'x');
+        node->logMessage(QuorvixLog::Level::Info, message);
+        accepted += static_cast<long>(message.size());
+      }
+    });
+  waitUntilStalled(accepted);
+  // Each line is longer than its message: the bound holds a fortiori.
+  const long held = static_cast<long>((LogFile::maxBuffers + 2) * LogFile::bufferCapacity +
+                                      threadCount * 2 * QuorvixLog::Files::FileLane::capacity);
+  EXPECT_LE(accepted.load(), held + terminal.queued() + threadCount * 200);
+
+  std::string received;
+  std::thread drain = terminal.drainInto(received, writersDone);
+  for (std::thread& thread : threads) thread.join();
+  node->clearOutputFile(false);  // writes out and closes
+  writersDone = true;
+  drain.join();
+
+  std::map<int, int> next;
+  int wrong = 0;
+  std::size_t start = 0;
+  while (start < received.size()) {
+    const std::size_t end = received.find('\n', start);
+    ASSERT_NE(end, std::string::npos) << "torn last line";
+    const std::size_t at = received.find("] T", start);
+    int thread = -1;
+    int number = -1;
+    if (at == std::string::npos || at > end || std::sscanf(received.c_str() + at, "] T%d %d", &thread, &number) != 2 ||
+        number != next[thread]++)
+      ++wrong;
+    start = end + 1;
   }
   EXPECT_EQ(wrong, 0);
   ASSERT_EQ(next.size(), static_cast<std::size_t>(threadCount));
