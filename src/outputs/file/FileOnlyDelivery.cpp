@@ -52,6 +52,8 @@ std::unique_ptr<FileOnlyDelivery::Snapshot> FileOnlyDelivery::snapshotOf(const s
 // is let go (room to be made, a line too long for a lane, a warning's
 // write-out) keeps it by a pin of the lane.
 bool FileOnlyDelivery::deliver(Record& record, SinkFailures& failures) {
+  // A node with other outputs takes no lane's lock.
+  if (snapshot_.load(std::memory_order_relaxed) == nullptr) return false;
   const std::size_t number = Files::laneOfThisThread();
   Files::lockLaneForRecord(number);
   std::unique_lock<BriefMutex> lane(Files::laneMutex(number), std::adopt_lock);
