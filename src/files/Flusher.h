@@ -2,10 +2,12 @@
 // log file (OpenFiles.h) that holds buffered lines, so that nothing waits in
 // memory longer.
 //
-// It also writes a file's full buffers soon after the file hands them over
-// (LogFile.h), so that the callers do not wait for the disk: it looks for
-// them every 30 microseconds while they come, at once when more came while it
-// wrote, and sleeps once none came for 20 ms.
+// It also merges the threads' lanes into their files and writes a file's
+// full buffers soon after the file hands them over (LogFile.h), so that the
+// callers do not wait for the disk: it looks for them every 30 microseconds
+// while they come (a lane past a quarter full calls for it as a hand-over
+// does), at once when more came while it wrote, and sleeps once none came
+// for 20 ms.
 //
 // It starts with the first buffered line (never from a static constructor)
 // and is stopped and joined by stopFlusher (at the last QX_LOG_Deinit and at
@@ -20,8 +22,8 @@ namespace QuorvixLog::Files {
 // One atomic read when the flusher runs already; never waits for a lock, so
 // it may be called with a sink's and a file's lock held.
 void ensureFlusherRunning();
-// A file handed a full buffer over: the flusher writes it within about
-// 30 microseconds. While buffers keep coming that costs two atomic
+// A file handed a full buffer over, or a lane fills: the flusher writes or
+// merges within about 30 microseconds. While buffers keep coming that costs two atomic
 // operations; only the first after a quiet while wakes the flusher, taking
 // wakeMutex, the last lock of the order.
 void wakeFlusher() noexcept;

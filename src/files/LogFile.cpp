@@ -142,10 +142,11 @@ void LogFile::mergeLanes(std::optional<LaneKey> bound) noexcept {
   std::lock_guard<BriefMutex> merge(mergeMutex_);
   try {
     mergeLanesLocked(bound);
-  } catch (const std::exception& failure) {
-    // Lines that could not be placed (no memory) stay in their lanes.
+  } catch (...) {
+    // Lines that could not be placed (no memory) stay in their lanes; the
+    // report waits for the next caller.
     std::lock_guard<std::mutex> lock(mutex_);
-    report(failure.what());
+    report("Failed writing to file " + displayName_ + ": out of memory while merging");
   }
 }
 
@@ -194,8 +195,8 @@ void LogFile::mergeLanesLocked(std::optional<LaneKey> bound) {
   }
 }
 
-// The buffers' lock is held across the merged lines, let go only for a line
-// that has to go the writer's way.
+// Each line as a caller's would be: the buffers' lock for the copy, or the
+// writer's way, whose failures wait for the next caller.
 void LogFile::placeMerged(LaneRecords* lanes, std::size_t count, LaneKey bound) {
   bool handedOff = false;
   mergeInKeyOrder(lanes, count, bound, [&](std::string_view lines) {

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 namespace QuorvixLog::Files {
 namespace {
@@ -15,14 +14,11 @@ namespace {
 struct LaneLock {
   alignas(64) BriefMutex mutex;
   std::atomic<bool> mergeWaits{false};
-  std::atomic<std::uint32_t> pins[2] = {};
   LaneKey lastKey = std::numeric_limits<LaneKey>::min();
   LaneKey floor = std::numeric_limits<LaneKey>::min();
 };
 LaneLock laneLocks[laneCount];
 std::atomic<std::size_t> lanesGiven{0};
-std::atomic<unsigned> currentPinPhase{0};
-std::mutex replacerMutex;
 
 }  // namespace
 
@@ -63,26 +59,8 @@ void raiseLaneFloor(std::size_t lane, LaneKey floor) noexcept {
   lock.floor = std::max(lock.floor, floor);
 }
 
-unsigned pinPhase() noexcept { return currentPinPhase.load(std::memory_order_seq_cst) & 1u; }
-
-void pinLane(std::size_t lane, unsigned phase) noexcept {
-  laneLocks[lane].pins[phase].fetch_add(1, std::memory_order_relaxed);
-}
-
-void unpinLane(std::size_t lane, unsigned phase) noexcept {
-  laneLocks[lane].pins[phase].fetch_sub(1, std::memory_order_release);
-}
-
-// The phase turns after what it guards was replaced: a record that reads the
-// new phase reads the replacement. A pin is taken with the lane's lock held:
-// once the lock was passed, every pin of the old phase is seen.
 void passEveryLane() noexcept {
-  std::lock_guard<std::mutex> replacer(replacerMutex);
-  const unsigned old = currentPinPhase.fetch_add(1, std::memory_order_seq_cst) & 1u;
-  for (LaneLock& lane : laneLocks) {
-    { std::lock_guard<BriefMutex> pass(lane.mutex); }
-    while (lane.pins[old].load(std::memory_order_acquire) != 0) std::this_thread::yield();
-  }
+  for (LaneLock& lane : laneLocks) std::lock_guard<BriefMutex> pass(lane.mutex);
 }
 
 void holdLanesForFork() noexcept {
@@ -91,10 +69,7 @@ void holdLanesForFork() noexcept {
 
 void releaseLanesAfterFork(bool inChild) noexcept {
   for (LaneLock& lane : laneLocks) {
-    if (inChild) {
-      lane.mutex.forgetSleepersInChild();
-      for (auto& pins : lane.pins) pins.store(0, std::memory_order_relaxed);
-    }
+    if (inChild) lane.mutex.forgetSleepersInChild();
     lane.mutex.unlock();
   }
 }

@@ -69,18 +69,8 @@ BriefMutex& laneMutex(std::size_t lane) noexcept;
 void lockLaneForRecord(std::size_t lane) noexcept;
 void lockLaneForMerge(std::size_t lane) noexcept;
 
-// A record that needs what it read under its lane's lock after letting the
-// lock go (a warning's write-out) pins the lane until it is done: under the
-// lock it reads the pin phase before what it will use, and pins with it.
-// A replacer waits only for pins of the phase before its own, so that a
-// stream of warnings cannot keep it waiting.
-unsigned pinPhase() noexcept;
-void pinLane(std::size_t lane, unsigned phase) noexcept;
-void unpinLane(std::size_t lane, unsigned phase) noexcept;
-
-// Returns once every lane's lock was free once after the call began and no
-// lane is pinned: no thread still uses what it read before. Never call it
-// holding a lane's lock or pin.
+// Returns once every lane's lock was free once after the call began: no
+// thread still uses what it read under it before. Never call it holding one.
 void passEveryLane() noexcept;
 
 // Around fork, after the files' merge locks (OpenFiles.h): all lanes'

@@ -12,16 +12,6 @@
 
 namespace QuorvixLog {
 
-void FileOnlyDelivery::LanePin::hold() noexcept {
-  if (held) return;
-  Files::pinLane(lane, phase);
-  held = true;
-}
-
-FileOnlyDelivery::LanePin::~LanePin() {
-  if (held) Files::unpinLane(lane, phase);
-}
-
 FileOnlyDelivery::~FileOnlyDelivery() { delete snapshot_.load(std::memory_order_relaxed); }
 
 // The old snapshot goes first: until the new one is made (which may fail),
@@ -48,19 +38,18 @@ std::unique_ptr<FileOnlyDelivery::Snapshot> FileOnlyDelivery::snapshotOf(const s
   return snapshot;
 }
 
-// The lane's lock keeps the snapshot; what is needed of it after the lock
-// is let go (room to be made, a line too long for a lane, a warning's
-// write-out) keeps it by a pin of the lane.
+// The lane's lock keeps the snapshot; a sink needed after the lock is let
+// go (a line too long for a lane, a warning's write-out) is kept by a
+// reference of its own, never by the lane: a write that blocks must not
+// keep another logger's change of sinks waiting.
 bool FileOnlyDelivery::deliver(Record& record, SinkFailures& failures) {
   // A node with other outputs takes no lane's lock.
   if (snapshot_.load(std::memory_order_relaxed) == nullptr) return false;
   const std::size_t number = Files::laneOfThisThread();
   Files::lockLaneForRecord(number);
   std::unique_lock<BriefMutex> lane(Files::laneMutex(number), std::adopt_lock);
-  const unsigned phase = Files::pinPhase();
-  const Snapshot* snapshot = snapshot_.load(std::memory_order_seq_cst);
+  const Snapshot* snapshot = snapshot_.load(std::memory_order_acquire);
   if (snapshot == nullptr) return false;
-  LanePin pin{number, phase};
   RecordLines lines;
   record.lines = &lines;
   const bool urgent = static_cast<LogLevel>(record.level) >= Level::Warning;
@@ -73,7 +62,7 @@ bool FileOnlyDelivery::deliver(Record& record, SinkFailures& failures) {
     for (LogFileSink* sink : snapshot->sinks)
       if (sink->should_log(record.level)) static_cast<void>(sink->writer().lane(number));
     record.time = spdlog::log_clock::now();
-    makeRoom(*snapshot, record, lane, pin);
+    if (!makeRoom(*snapshot, record, number, lane)) return false;
     const Files::LaneKey key = Files::laneKeyFor(number, Files::laneKeyAt(record.time));
     for (std::size_t i = 0; i < snapshot->sinks.size(); ++i) {
       LogFileSink& sink = *snapshot->sinks[i];
@@ -81,13 +70,13 @@ bool FileOnlyDelivery::deliver(Record& record, SinkFailures& failures) {
       Files::FileLane& fileLane = sink.writer().lane(number);
       const bool placed = fileLane.append(key, lines.in(sink.lineFormat(), record), wantsMerge);
       if (placed && !urgent && !sink.writer().hasWaitingReport()) continue;
-      later[i] = Later{&sink, !placed, placed ? fileLane.appended() : 0};
+      later[i] = Later{std::static_pointer_cast<LogFileSink>(snapshot->owners[i]), !placed,
+                       placed ? fileLane.appended() : 0};
       anyLater = true;
     }
   } catch (...) {
     failures.noteCurrent();
   }
-  if (anyLater) pin.hold();
   lane.unlock();
   if (wantsMerge) Files::wakeFlusher();
   Files::ensureFlusherRunning();
@@ -97,27 +86,29 @@ bool FileOnlyDelivery::deliver(Record& record, SinkFailures& failures) {
 
 // Every file's line goes in with one key, read once all have room: a lane
 // without room for its line has its file merged, with the lane's lock let
-// go (a merge takes it). A line longer than a lane's buffer, or a lane that
-// other threads of its number fill again at once, goes the file's other
-// way (completeLater).
-void FileOnlyDelivery::makeRoom(const Snapshot& snapshot, const Record& record, std::unique_lock<BriefMutex>& lane,
-                                LanePin& pin) {
-  const std::size_t number = pin.lane;
+// go (a merge takes it). A line longer than half a lane's buffer, or a lane
+// that other threads of its number fill again at once, goes the file's
+// other way (completeLater). False when the node's sinks changed meanwhile:
+// the record then takes the fan-out's way.
+bool FileOnlyDelivery::makeRoom(const Snapshot& snapshot, const Record& record, std::size_t number,
+                                std::unique_lock<BriefMutex>& lane) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    Files::LogFile* full = nullptr;
-    for (LogFileSink* sink : snapshot.sinks) {
-      if (!sink->should_log(record.level)) continue;
-      const std::size_t size = record.lines->in(sink->lineFormat(), record).size();
-      if (size <= Files::FileLane::capacity / 2 && !sink->writer().lane(number).hasRoomFor(size))
-        full = &sink->writer();
+    SinkPtr full;
+    for (std::size_t i = 0; i < snapshot.sinks.size(); ++i) {
+      LogFileSink& sink = *snapshot.sinks[i];
+      if (!sink.should_log(record.level)) continue;
+      const std::size_t size = record.lines->in(sink.lineFormat(), record).size();
+      if (size <= Files::FileLane::capacity / 2 && !sink.writer().lane(number).hasRoomFor(size))
+        full = snapshot.owners[i];
     }
-    if (full == nullptr) return;
-    pin.hold();
+    if (!full) return true;
     lane.unlock();
-    full->mergeLanesNow();
+    static_cast<LogFileSink&>(*full).writer().mergeLanesNow();
     Files::lockLaneForRecord(number);
     lane = std::unique_lock<BriefMutex>(Files::laneMutex(number), std::adopt_lock);
+    if (snapshot_.load(std::memory_order_acquire) != &snapshot) return false;
   }
+  return true;
 }
 
 // A line that did not fit its lane goes the file's own way, behind the
@@ -126,6 +117,8 @@ void FileOnlyDelivery::makeRoom(const Snapshot& snapshot, const Record& record, 
 // threads logging warnings at once share the writes (LogFile::commit).
 void FileOnlyDelivery::completeLater(const Record& record, std::size_t lane, Later* later, bool urgent,
                                      SinkFailures& failures) noexcept {
+  // A sink dropped here may be the last owner of its file, which writes out
+  // as it closes.
   Files::LogFile::Ticket tickets[maxSinks] = {};
   for (std::size_t i = 0; i < maxSinks; ++i) {
     if (later[i].sink == nullptr) continue;
@@ -139,7 +132,7 @@ void FileOnlyDelivery::completeLater(const Record& record, std::size_t lane, Lat
       file.throwWaitingReport();
     } catch (...) {
       failures.noteCurrent();
-      later[i].sink = nullptr;
+      later[i].sink.reset();
     }
   }
   if (!urgent) return;

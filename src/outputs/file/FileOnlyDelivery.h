@@ -69,20 +69,12 @@ class FileOnlyDelivery {
   // A sink's line that needs more after the lane's lock: placed the file's
   // other way (missed), or written out (a warning: its lane's line number).
   struct Later {
-    LogFileSink* sink;
-    bool missed;
-    std::uint64_t line;
+    std::shared_ptr<LogFileSink> sink;
+    bool missed = false;
+    std::uint64_t line = 0;
   };
-  // The pin of the calling thread's lane, taken when first needed.
-  struct LanePin {
-    std::size_t lane;
-    unsigned phase;
-    bool held = false;
-    void hold() noexcept;
-    ~LanePin();
-  };
-  static void makeRoom(const Snapshot& snapshot, const Record& record, std::unique_lock<BriefMutex>& lane,
-                       LanePin& pin);
+  bool makeRoom(const Snapshot& snapshot, const Record& record, std::size_t number,
+                std::unique_lock<BriefMutex>& lane);
   static void completeLater(const Record& record, std::size_t lane, Later* later, bool urgent,
                             SinkFailures& failures) noexcept;
 
