@@ -144,9 +144,13 @@ void LogFile::mergeLanes(std::optional<LaneKey> bound) noexcept {
     mergeLanesLocked(bound);
   } catch (...) {
     // Lines that could not be placed (no memory) stay in their lanes; the
-    // report waits for the next caller.
+    // report waits for the next caller, if there is memory for its text.
     std::lock_guard<std::mutex> lock(mutex_);
-    report("Failed writing to file " + displayName_ + ": out of memory while merging");
+    try {
+      report("Failed writing to file " + displayName_ + ": out of memory while merging");
+    } catch (...) {
+      hasReport_.store(true, std::memory_order_release);
+    }
   }
 }
 
