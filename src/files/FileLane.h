@@ -20,7 +20,6 @@
 
 #include "files/ThreadLanes.h"
 
-
 namespace QuorvixLog::Files {
 
 // Records in byte ranges, read in order: each is its key, its size and its
@@ -28,7 +27,8 @@ namespace QuorvixLog::Files {
 class LaneRecords {
  public:
   static constexpr std::size_t headerSize = sizeof(LaneKey) + sizeof(std::uint32_t);
-  static constexpr std::size_t maxRanges = 3;
+  // The carry and one buffer.
+  static constexpr std::size_t maxRanges = 2;
 
   void addRange(const char* begin, std::size_t size) noexcept;
   bool empty() const noexcept { return range_ == count_; }
@@ -56,10 +56,10 @@ class FileLane {
   FileLane();
 
   // With the lane's lock held. False when the record does not fit (its
-  // caller has the file merged and tries again). wantsMerge tells that this record filled the buffer
-  // past a quarter: the flusher is to be told (Flusher.h). A line is the
-  // lane's line number appended() when it returns, and is in the file's
-  // buffers once placed() reaches it.
+  // caller has the file merged and tries again). wantsMerge tells that this
+  // record filled the buffer past a quarter: the flusher is to be told
+  // (Flusher.h). A line is the lane's line number appended() when it
+  // returns, and is in the file's buffers once placed() reaches it.
   bool append(LaneKey key, std::string_view lines, bool& wantsMerge) noexcept;
   std::uint64_t appended() const noexcept { return appended_; }
   bool hasRoomFor(std::size_t lineSize) const noexcept {
