@@ -50,7 +50,6 @@ bool FileLane::append(LaneKey key, std::string_view lines, bool& wantsMerge) noe
   const std::size_t used = used_.load(std::memory_order_relaxed);
   const std::size_t size = LaneRecords::headerSize + lines.size();
   if (size > capacity - used) return false;
-  lastKey_ = key;
   const auto lineSize = static_cast<std::uint32_t>(lines.size());
   char* at = filling_.load(std::memory_order_relaxed) + used;
   std::memcpy(at, &key, sizeof key);

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,7 +71,6 @@ class FileLane {
   // below bound; records() then reads the carry and what was taken, and
   // keep(records) puts what was not merged into the carry.
   void take(LaneKey bound) noexcept;
-  LaneKey lastKey() const noexcept { return lastKey_; }
   // Nothing taken, nothing to take: read after the lane's lock was seen free.
   bool holdsNothing() const noexcept { return carry_.empty() && used_.load(std::memory_order_acquire) == 0; }
   LaneRecords records() const noexcept;
@@ -94,7 +92,6 @@ class FileLane {
   // Published after each record, so that a reader without the lock finds
   // whole records only.
   std::atomic<std::size_t> used_{0};
-  LaneKey lastKey_ = std::numeric_limits<LaneKey>::min();
   std::uint64_t appended_ = 0;
 
   // The merge's own, apart from what the lane's threads write.

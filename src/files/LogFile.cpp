@@ -178,7 +178,7 @@ void LogFile::mergeLanesLocked(std::optional<LaneKey> bound) {
     if (lane == nullptr || (limit != lastLaneKey && laneMutex(number).isFree() && lane->holdsNothing())) continue;
     lockLaneForMerge(number);
     lane->take(limit);
-    highestKey_ = std::max(highestKey_, lane->lastKey());
+    highestKey_ = std::max(highestKey_, laneLastKey(number));
     raiseLaneFloor(number, limit == lastLaneKey ? highestKey_ : limit);
     laneMutex(number).unlock();
     taken[count] = lane;
@@ -375,10 +375,7 @@ std::size_t LogFile::buffersInUse() {
 }
 
 void LogFile::flush() {
-  if (hasLanes_.load(std::memory_order_acquire)) {
-    std::lock_guard<BriefMutex> merge(mergeMutex_);
-    mergeLanesLocked(std::nullopt);
-  }
+  mergeLanes(std::nullopt);
   std::lock_guard<std::mutex> lock(mutex_);
   writeQueued(true, "Failed flush to file ");
   throwReported();

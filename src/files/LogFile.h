@@ -175,7 +175,7 @@ class LogFile {
 
   // The lanes, made as threads of their numbers first log here, and the
   // merge, which places their lines in the buffers in key order. The
-  // highest key the merge took: a clock below it was set back.
+  // highest key given to a lane the merge took: a clock below it was set back.
   std::array<std::atomic<FileLane*>, laneCount> lanes_{};
   std::atomic<bool> hasLanes_{false};
   BriefMutex mergeMutex_;

@@ -54,6 +54,8 @@ LaneKey laneKeyFor(std::size_t lane, LaneKey stamp) noexcept {
   return lock.lastKey;
 }
 
+LaneKey laneLastKey(std::size_t lane) noexcept { return laneLocks[lane].lastKey; }
+
 void raiseLaneFloor(std::size_t lane, LaneKey floor) noexcept {
   LaneLock& lock = laneLocks[lane];
   lock.floor = std::max(lock.floor, floor);

@@ -54,8 +54,9 @@ inline void readClockFirst() noexcept {
 // merge that has passed the lane (a record that had to wait for room). One
 // key for all the files of the record, so that they order it alike.
 LaneKey laneKeyFor(std::size_t lane, LaneKey stamp) noexcept;
-// A merge's, with the lane's lock held: lines the lane takes from now on
-// have keys of at least floor.
+// A merge's, with the lane's lock held: the last key given (the highest),
+// and a floor for the keys of the lines the lane takes from now on.
+LaneKey laneLastKey(std::size_t lane) noexcept;
 void raiseLaneFloor(std::size_t lane, LaneKey floor) noexcept;
 
 // The calling thread's lane number, given on its first call.

@@ -86,17 +86,12 @@ TEST(NodeLines, EveryFileOfANodeGetsEachLineWholeOnceAndInOneOrder) {
   const Messages inImportant = messagesOf(important, name);
   EXPECT_EQ(inAll.malformed, 0);
   EXPECT_EQ(inImportant.malformed, 0);
-  std::map<int, int> next;  // per thread: the number expected next
+  const std::map<std::string, int> counts = countInOrder(inAll.inOrder);
+  EXPECT_EQ(counts.size(), static_cast<std::size_t>(threads));
+  for (const auto& [thread, count] : counts) EXPECT_EQ(count, perThread) << thread;
   std::vector<std::string> warningsInAll;
-  for (const std::string& message : inAll.inOrder) {
-    int thread = 0;
-    int number = 0;
-    ASSERT_EQ(std::sscanf(message.c_str(), "T%d %d", &thread, &number), 2);
-    ASSERT_EQ(number, next[thread]++) << message;
-    if (number % 3 == 0) warningsInAll.push_back(message);
-  }
-  EXPECT_EQ(next.size(), static_cast<std::size_t>(threads));
-  for (const auto& [thread, count] : next) EXPECT_EQ(count, perThread) << "thread " << thread;
+  for (const std::string& message : inAll.inOrder)
+    if (std::stoi(message.substr(message.find(' ') + 1)) % 3 == 0) warningsInAll.push_back(message);
   EXPECT_EQ(inImportant.inOrder, warningsInAll);
 }
 

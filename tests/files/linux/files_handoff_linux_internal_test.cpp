@@ -83,10 +83,51 @@ void waitUntilStalled(const std::atomic<long>& accepted) {
   }
 }
 
-std::string taggedLine(int thread, int number) {
-  std::string line = "T" + std::to_string(thread) + " " + std::to_string(number) + " ";
-  line.resize(98, 'x');
-  return line + "\r\n";
+// A thread's numbered message, 98 bytes.
+std::string tag(int thread, int number) {
+  std::string text = "T" + std::to_string(thread) + " " + std::to_string(number) + " ";
+  text.resize(98, 'x');
+  return text;
+}
+
+std::string taggedLine(int thread, int number) { return tag(thread, number) + "\r\n"; }
+
+// Every line of what arrived ends with its tag (after the record's "] ", if
+// any): per thread, how many came in their order; any other line is wrong.
+struct Tags {
+  std::map<int, int> next;
+  int wrong = 0;
+  bool tornLastLine = false;
+};
+
+Tags tagsIn(const std::string& received) {
+  Tags tags;
+  std::size_t start = 0;
+  while (start < received.size()) {
+    const std::size_t end = received.find("\r\n", start);
+    if (end == std::string::npos) {
+      tags.tornLastLine = true;
+      break;
+    }
+    const std::string line = received.substr(start, end - start);
+    const std::size_t prefix = line.rfind("] ");
+    const std::string text = prefix == std::string::npos ? line : line.substr(prefix + 2);
+    int thread = -1;
+    int number = -1;
+    if (text.size() != 98 || std::sscanf(text.c_str(), "T%d %d", &thread, &number) != 2 ||
+        number != tags.next[thread]++)
+      ++tags.wrong;
+    start = end + 2;
+  }
+  return tags;
+}
+
+void expectEveryTagOnceInOrder(const std::string& received, int threadCount, int perThread) {
+  const Tags tags = tagsIn(received);
+  ASSERT_FALSE(tags.tornLastLine) << "torn last line";
+  EXPECT_EQ(tags.wrong, 0);
+  ASSERT_EQ(tags.next.size(), static_cast<std::size_t>(threadCount));
+  for (const auto& [thread, count] : tags.next) EXPECT_EQ(count, perThread) << "thread " << thread;
 }
 
 TEST(LogFileHandOff, EveryBufferFullLosesNothingAndHoldsNoMoreThanItsBuffers) {
@@ -130,22 +171,7 @@ TEST(LogFileHandOff, EveryBufferFullLosesNothingAndHoldsNoMoreThanItsBuffers) {
   }
   threads.front().join();
 
-  std::map<int, int> next;
-  int wrong = 0;
-  std::size_t start = 0;
-  while (start < received.size()) {
-    const std::size_t end = received.find("\r\n", start);
-    ASSERT_NE(end, std::string::npos) << "torn last line";
-    int thread = -1;
-    int number = -1;
-    if (end - start != 98 || std::sscanf(received.c_str() + start, "T%d %d", &thread, &number) != 2 ||
-        number != next[thread]++)
-      ++wrong;
-    start = end + 2;
-  }
-  EXPECT_EQ(wrong, 0);
-  ASSERT_EQ(next.size(), static_cast<std::size_t>(threadCount));
-  for (const auto& [thread, count] : next) EXPECT_EQ(count, perThread) << "thread " << thread;
+  expectEveryTagOnceInOrder(received, threadCount, perThread);
 }
 
 // The same through a logger whose only output is the file: the threads'
@@ -163,8 +189,7 @@ TEST(LogFileHandOff, EveryLaneAndBufferFullLosesNothingAndHoldsNoMoreThanThem) {
   for (int t = 0; t < threadCount; ++t)
     threads.emplace_back([&, t] {
       for (int i = 0; i < perThread; ++i) {
-        std::string message = "T" + std::to_string(t) + " " + std::to_string(i) + " ";
-        message.resize(98, 'x');
+        const std::string message = tag(t, i);
         node->logMessage(QuorvixLog::Level::Info, message);
         accepted += static_cast<long>(message.size());
       }
@@ -182,23 +207,7 @@ TEST(LogFileHandOff, EveryLaneAndBufferFullLosesNothingAndHoldsNoMoreThanThem) {
   writersDone = true;
   drain.join();
 
-  std::map<int, int> next;
-  int wrong = 0;
-  std::size_t start = 0;
-  while (start < received.size()) {
-    const std::size_t end = received.find('\n', start);
-    ASSERT_NE(end, std::string::npos) << "torn last line";
-    const std::size_t at = received.find("] T", start);
-    int thread = -1;
-    int number = -1;
-    if (at == std::string::npos || at > end || std::sscanf(received.c_str() + at, "] T%d %d", &thread, &number) != 2 ||
-        number != next[thread]++)
-      ++wrong;
-    start = end + 1;
-  }
-  EXPECT_EQ(wrong, 0);
-  ASSERT_EQ(next.size(), static_cast<std::size_t>(threadCount));
-  for (const auto& [thread, count] : next) EXPECT_EQ(count, perThread) << "thread " << thread;
+  expectEveryTagOnceInOrder(received, threadCount, perThread);
 }
 
 }  // namespace
