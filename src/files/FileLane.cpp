@@ -29,7 +29,6 @@ std::string_view LaneRecords::lines() const noexcept {
 // are here when the merge copies them.
 void LaneRecords::next() noexcept {
   at_[range_] += headerSize + lines().size();
-  ++passed_;
   for (const char* ahead = at_[range_] + 1024; ahead < at_[range_] + 1024 + 256 && ahead < end_[range_]; ahead += 64)
     __builtin_prefetch(ahead, 0);
   if (at_[range_] == end_[range_]) ++range_;
@@ -57,7 +56,6 @@ bool FileLane::append(LaneKey key, std::string_view lines, bool& wantsMerge) noe
   std::memcpy(at + LaneRecords::headerSize, lines.data(), lines.size());
   prefetchForWriting(at + size, filling_.load(std::memory_order_relaxed) + capacity);
   used_.store(used + size, std::memory_order_release);
-  ++appended_;
   if (used < capacity / 4 && used + size >= capacity / 4) wantsMerge = true;
   return true;
 }
@@ -102,13 +100,7 @@ LaneRecords FileLane::everything(bool mergeLocked) const noexcept {
   return records;
 }
 
-void FileLane::notePlaced(const LaneRecords& records) noexcept {
-  placed_.store(placed_.load(std::memory_order_relaxed) + records.passed(), std::memory_order_release);
-}
-
-// Also what the lanes' threads wait for: none of it will be placed.
 void FileLane::clear() noexcept {
-  placed_.store(appended_, std::memory_order_release);
   carry_.clear();
   taken_ = nullptr;
   takenSize_ = 0;

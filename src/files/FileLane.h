@@ -34,8 +34,6 @@ class LaneRecords {
   LaneKey key() const noexcept;
   std::string_view lines() const noexcept;
   void next() noexcept;
-  // Records passed by next so far.
-  std::uint64_t passed() const noexcept { return passed_; }
   // Where reading stands in range index (its end once passed).
   const char* position(std::size_t index) const noexcept;
 
@@ -44,7 +42,6 @@ class LaneRecords {
   const char* end_[maxRanges] = {};
   std::size_t count_ = 0;
   std::size_t range_ = 0;
-  std::uint64_t passed_ = 0;
 };
 
 class FileLane {
@@ -57,14 +54,11 @@ class FileLane {
   // With the lane's lock held. False when the record does not fit (its
   // caller has the file merged and tries again). wantsMerge tells that this
   // record filled the buffer past a quarter: the flusher is to be told
-  // (Flusher.h). A line is the lane's line number appended() when it
-  // returns, and is in the file's buffers once placed() reaches it.
+  // (Flusher.h).
   bool append(LaneKey key, std::string_view lines, bool& wantsMerge) noexcept;
-  std::uint64_t appended() const noexcept { return appended_; }
   bool hasRoomFor(std::size_t lineSize) const noexcept {
     return LaneRecords::headerSize + lineSize <= capacity - used_.load(std::memory_order_relaxed);
   }
-  std::uint64_t placed() const noexcept { return placed_.load(std::memory_order_acquire); }
 
   // The merge's, with the file's merge lock held. take (with the lane's
   // lock held too) hands over the filled bytes when they hold a record
@@ -75,8 +69,6 @@ class FileLane {
   bool holdsNothing() const noexcept { return carry_.empty() && used_.load(std::memory_order_acquire) == 0; }
   LaneRecords records() const noexcept;
   void keep(const LaneRecords& records);
-  // After the merge placed what records passed.
-  void notePlaced(const LaneRecords& records) noexcept;
 
   // At a crash or the end of the process, with the merge lock held when
   // mergeLocked: everything the lane holds (the carry only when
@@ -92,14 +84,12 @@ class FileLane {
   // Published after each record, so that a reader without the lock finds
   // whole records only.
   std::atomic<std::size_t> used_{0};
-  std::uint64_t appended_ = 0;
 
   // The merge's own, apart from what the lane's threads write.
   alignas(64) std::unique_ptr<char[]> buffers_;
   const char* taken_ = nullptr;
   std::size_t takenSize_ = 0;
   std::string carry_;
-  std::atomic<std::uint64_t> placed_{0};
 };
 
 }  // namespace QuorvixLog::Files

@@ -93,27 +93,6 @@ LogFile::Ticket LogFile::appendForCommit(std::string_view lines, LaneKey key) {
   return appendForCommit(lines);
 }
 
-// A merge that another thread runs at the moment most often places the
-// line: watched for a while, as commit does, before this thread merges.
-LogFile::Ticket LogFile::mergeThrough(std::size_t number, std::uint64_t line) {
-  const FileLane& lane = *lanes_[number].load(std::memory_order_acquire);
-  const auto until = Clock::now() + commitWatch;
-  std::unique_lock<BriefMutex> merge(mergeMutex_, std::defer_lock);
-  for (unsigned round = 0; lane.placed() < line; ++round) {
-    if (!merge.try_lock()) {
-      if (round % 64 != 63 || Clock::now() < until) {
-        BriefMutex::pause();
-        continue;
-      }
-      merge.lock();
-    }
-    if (lane.placed() < line) mergeLanesLocked(std::nullopt);
-    break;
-  }
-  std::lock_guard<BriefMutex> buffers(bufferMutex_);
-  return appended_;
-}
-
 void LogFile::throwWaitingReport() {
   if (!hasReport_.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> lock(mutex_);
@@ -187,16 +166,10 @@ void LogFile::mergeLanesLocked(std::optional<LaneKey> bound) {
   try {
     placeMerged(records, count, limit);
   } catch (...) {
-    for (std::size_t i = 0; i < count; ++i) {
-      taken[i]->notePlaced(records[i]);
-      taken[i]->keep(records[i]);
-    }
+    for (std::size_t i = 0; i < count; ++i) taken[i]->keep(records[i]);
     throw;
   }
-  for (std::size_t i = 0; i < count; ++i) {
-    taken[i]->notePlaced(records[i]);
-    taken[i]->keep(records[i]);
-  }
+  for (std::size_t i = 0; i < count; ++i) taken[i]->keep(records[i]);
 }
 
 // Each line as a caller's would be: the buffers' lock for the copy, or the

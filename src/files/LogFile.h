@@ -80,9 +80,6 @@ class LogFile {
   Ticket appendForCommit(std::string_view lines);
   Ticket appendForCommit(std::string_view lines, LaneKey key);
 
-  // Returns once the line of that number in the lane of that number
-  // (FileLane::appended) is in the buffers, with the ticket for commit.
-  Ticket mergeThrough(std::size_t lane, std::uint64_t line);
   // The lane of that number, made on first use (then the file has lanes).
   FileLane& lane(std::size_t number);
   // Places the lanes' lines stamped until now (room for a lane's caller).

@@ -101,7 +101,7 @@ void NodeSinks::noteLineFormatsLocked() {
 
 std::exception_ptr NodeSinks::deliver(Record& record, NodeLogger& errors) {
   std::exception_ptr first;
-  if (static_cast<LogLevel>(record.level) <= Level::Critical) {
+  if (static_cast<LogLevel>(record.level) < Level::Warning) {
     NotedFailures failures(first, errors);
     if (filesOnly_.deliver(record, failures)) return first;
   }

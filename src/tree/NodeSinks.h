@@ -47,9 +47,9 @@ class NodeLogger {
 // One lock serialises the fan-out, so that records of one node reach all its
 // sinks one whole record at a time and in the same order, against adding
 // and removing sinks. Client callbacks therefore run with it held. A node
-// whose every sink is a log file that does not rotate takes another way,
-// without a lock that its threads share (FileOnlyDelivery.h), in one order
-// for all its files too.
+// whose every sink is a log file that does not rotate takes another way for
+// records below warning, without a lock that its threads share
+// (FileOnlyDelivery.h), in one order for all its files too.
 class NodeSinks {
  public:
   // For the sinks the library configures that nodes of several formats share

@@ -97,7 +97,8 @@ TEST(NodeLines, EveryFileOfANodeGetsEachLineWholeOnceAndInOneOrder) {
 
 // Through the lanes, four threads fill them many times over (a megabyte
 // and more), while a logger with another output besides writes the same
-// file the fan-out's way; every fiftieth record a warning.
+// file the fan-out's way; every fiftieth record a warning, which takes the
+// fan-out's way too.
 TEST(NodeLines, AFileWrittenBothWaysHoldsTheLanesLinesInTheOrderOfTheirStamps) {
   constexpr int threads = 4;
   constexpr int perThread = 3000;
@@ -128,14 +129,29 @@ TEST(NodeLines, AFileWrittenBothWaysHoldsTheLanesLinesInTheOrderOfTheirStamps) {
   const std::map<std::string, int> counts = countInOrder(messages.inOrder);
   EXPECT_EQ(counts.size(), static_cast<std::size_t>(threads + 1));
   for (const auto& [name, count] : counts) EXPECT_EQ(count, perThread) << name;
-  // The other logger's stamps are read before its fan-out lock; the lanes'
-  // lines are in the order of theirs.
+  // The lanes' lines (the first logger's below warning) are in the order of
+  // their stamps. A fan-out line (the first logger's warnings, every line of
+  // the other) is stamped before its lock, so it may sit among lane lines
+  // stamped a little later, but below every lane line stamped before it.
   std::vector<std::string> laneStamps;
-  for (std::size_t i = 0; i < messages.inOrder.size(); ++i)
-    if (messages.inOrder[i][0] == 'T') laneStamps.push_back(messages.stamps[i]);
+  std::vector<bool> inLane(messages.inOrder.size());
+  for (std::size_t i = 0; i < messages.inOrder.size(); ++i) {
+    const std::string& message = messages.inOrder[i];
+    inLane[i] = message[0] == 'T' && std::stoi(message.substr(message.find(' ') + 1)) % 50 != 0;
+    if (inLane[i]) laneStamps.push_back(messages.stamps[i]);
+  }
   const auto unordered = std::is_sorted_until(laneStamps.begin(), laneStamps.end());
   EXPECT_EQ(unordered, laneStamps.end())
       << "lane line " << (unordered - laneStamps.begin()) << " is stamped before the one above it";
+  std::string earliestLaneBelow = "9";
+  int fanOutAboveEarlierLaneLine = 0;
+  for (std::size_t i = messages.inOrder.size(); i-- > 0;) {
+    if (inLane[i])
+      earliestLaneBelow = std::min(earliestLaneBelow, messages.stamps[i]);
+    else if (earliestLaneBelow < messages.stamps[i])
+      ++fanOutAboveEarlierLaneLine;
+  }
+  EXPECT_EQ(fanOutAboveEarlierLaneLine, 0);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <mutex>
 
-#include "common/LogLevels.h"
 #include "files/Flusher.h"
 #include "files/ThreadLanes.h"
 #include "files/LogFile.h"
@@ -39,7 +38,7 @@ std::unique_ptr<FileOnlyDelivery::Snapshot> FileOnlyDelivery::snapshotOf(const s
 }
 
 // The lane's lock keeps the snapshot; a sink needed after the lock is let
-// go (a line too long for a lane, a warning's write-out) is kept by a
+// go (a line too long for a lane, a failure to throw) is kept by a
 // reference of its own, never by the lane: a write that blocks must not
 // keep another logger's change of sinks waiting.
 bool FileOnlyDelivery::deliver(Record& record, SinkFailures& failures) {
@@ -52,7 +51,6 @@ bool FileOnlyDelivery::deliver(Record& record, SinkFailures& failures) {
   if (snapshot == nullptr) return false;
   RecordLines lines;
   record.lines = &lines;
-  const bool urgent = static_cast<LogLevel>(record.level) >= Level::Warning;
   Later later[maxSinks] = {};
   bool anyLater = false;
   bool wantsMerge = false;
@@ -69,9 +67,8 @@ bool FileOnlyDelivery::deliver(Record& record, SinkFailures& failures) {
       if (!sink.should_log(record.level)) continue;
       Files::FileLane& fileLane = sink.writer().lane(number);
       const bool placed = fileLane.append(key, lines.in(sink.lineFormat(), record), wantsMerge);
-      if (placed && !urgent && !sink.writer().hasWaitingReport()) continue;
-      later[i] = Later{std::static_pointer_cast<LogFileSink>(snapshot->owners[i]), !placed,
-                       placed ? fileLane.appended() : 0};
+      if (placed && !sink.writer().hasWaitingReport()) continue;
+      later[i] = Later{std::static_pointer_cast<LogFileSink>(snapshot->owners[i]), !placed};
       anyLater = true;
     }
   } catch (...) {
@@ -80,7 +77,7 @@ bool FileOnlyDelivery::deliver(Record& record, SinkFailures& failures) {
   lane.unlock();
   if (wantsMerge) Files::wakeFlusher();
   Files::ensureFlusherRunning();
-  if (anyLater) completeLater(record, number, later, urgent, failures);
+  if (anyLater) completeLater(record, later, failures);
   return true;
 }
 
@@ -112,34 +109,18 @@ bool FileOnlyDelivery::makeRoom(const Snapshot& snapshot, const Record& record, 
 }
 
 // A line that did not fit its lane goes the file's own way, behind the
-// lane's lines. A failure the lanes' merge met is thrown to this caller. A
-// warning or worse is written out once every file has its line, so that
-// threads logging warnings at once share the writes (LogFile::commit).
-void FileOnlyDelivery::completeLater(const Record& record, std::size_t lane, Later* later, bool urgent,
-                                     SinkFailures& failures) noexcept {
+// lane's lines. A failure the lanes' merge met is thrown to this caller.
+void FileOnlyDelivery::completeLater(const Record& record, Later* later, SinkFailures& failures) noexcept {
   // A sink dropped here may be the last owner of its file, which writes out
   // as it closes.
-  Files::LogFile::Ticket tickets[maxSinks] = {};
   for (std::size_t i = 0; i < maxSinks; ++i) {
     if (later[i].sink == nullptr) continue;
     Files::LogFile& file = later[i].sink->writer();
     try {
       if (later[i].missed)
-        tickets[i] = file.appendForCommit(record.lines->in(later[i].sink->lineFormat(), record),
-                                          Files::laneKeyAt(record.time));
-      else if (urgent)
-        tickets[i] = file.mergeThrough(lane, later[i].line);
+        static_cast<void>(file.appendForCommit(record.lines->in(later[i].sink->lineFormat(), record),
+                                               Files::laneKeyAt(record.time)));
       file.throwWaitingReport();
-    } catch (...) {
-      failures.noteCurrent();
-      later[i].sink.reset();
-    }
-  }
-  if (!urgent) return;
-  for (std::size_t i = 0; i < maxSinks; ++i) {
-    if (later[i].sink == nullptr) continue;
-    try {
-      later[i].sink->writer().commit(tickets[i]);
     } catch (...) {
       failures.noteCurrent();
     }

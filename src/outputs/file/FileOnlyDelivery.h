@@ -2,8 +2,8 @@
 // not rotate, with no lock that the logger's other threads take. The record is stamped with the
 // calling thread's lanes of its files locked (files/FileLane.h), its lines
 // formatted and placed in them; the files' merge places them in each file in
-// the order of their stamps. A warning or worse then has the lanes merged up
-// to it and is written out before the call returns.
+// the order of their stamps. Warnings and worse take the fan-out's way
+// (tree/NodeSinks.h), which writes them out before the call returns.
 //
 // Records of one logger thus reach all its files in one order (by stamp,
 // then lane number), also from several threads at once; and a record logged
@@ -53,8 +53,9 @@ class FileOnlyDelivery {
   // no thread reads the snapshot it replaced.
   void update(const std::vector<SinkPtr>& sinks);
 
-  // Stamps and delivers record (of a message level) when every sink of the
-  // node is a log file; otherwise returns false and leaves it unstamped.
+  // Stamps and delivers record (of a level below warning) when every sink
+  // of the node is a log file; otherwise returns false and leaves it
+  // unstamped.
   bool deliver(Record& record, SinkFailures& failures);
 
  private:
@@ -67,16 +68,14 @@ class FileOnlyDelivery {
 
   static std::unique_ptr<Snapshot> snapshotOf(const std::vector<SinkPtr>& sinks);
   // A sink's line that needs more after the lane's lock: placed the file's
-  // other way (missed), or written out (a warning: its lane's line number).
+  // other way (missed), or a failure to throw.
   struct Later {
     std::shared_ptr<LogFileSink> sink;
     bool missed = false;
-    std::uint64_t line = 0;
   };
   bool makeRoom(const Snapshot& snapshot, const Record& record, std::size_t number,
                 std::unique_lock<BriefMutex>& lane);
-  static void completeLater(const Record& record, std::size_t lane, Later* later, bool urgent,
-                            SinkFailures& failures) noexcept;
+  static void completeLater(const Record& record, Later* later, SinkFailures& failures) noexcept;
 
   std::atomic<const Snapshot*> snapshot_{nullptr};
 };
