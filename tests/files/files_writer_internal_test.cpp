@@ -119,7 +119,7 @@ TEST(LogFileRotation, OnOpenAndWithoutBackups) {
 
 // The writer under a file output's sink.
 const LogFile* writerOf(const QuorvixLog::SinkPtr& sink) {
-  return &static_cast<const QuorvixLog::LogFileSink&>(*sink).file();
+  return &static_cast<const QuorvixLog::LogFileSink&>(*sink).writer();
 }
 
 // The sinks of the two roles are of their own; the writer under them is one

@@ -1,7 +1,7 @@
 // The way of a record of a logger whose every output is a log file that does
-// not rotate, with no lock that the logger's other threads take. The record is stamped with the
-// calling thread's lanes of its files locked (files/FileLane.h), its lines
-// formatted and placed in them; the files' merge places them in each file in
+// not rotate, with no lock that the logger's other threads take. The record
+// is stamped with the calling thread's lanes of its files locked
+// (files/FileLane.h), its lines formatted and placed in them; the files' merge places them in each file in
 // the order of their stamps. Warnings and worse take the fan-out's way
 // (tree/NodeSinks.h), which writes them out before the call returns.
 //
@@ -17,7 +17,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -29,9 +28,6 @@
 namespace QuorvixLog {
 
 class LogFileSink;
-namespace Files {
-class LogFile;
-}
 
 // Told of each sink's failure, inside its handler.
 class SinkFailures {

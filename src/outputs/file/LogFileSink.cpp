@@ -27,10 +27,7 @@ void LogFileSink::log(const spdlog::details::log_msg& message) {
     formatRecordAs(record, format_, own);
     lines = std::string_view(own.data(), own.size());
   }
-  place(lines, message);
-}
-
-void LogFileSink::place(std::string_view lines, const spdlog::details::log_msg& record) {
+  // Behind every line of the file's lanes stamped before it.
   const Files::LogFile::Ticket ticket = file_->appendForCommit(lines, Files::laneKeyAt(record.time));
   if (record.level < Level::Warning) return;
   if (!FileCommits::hold(file_, ticket)) file_->commit(ticket);

@@ -10,7 +10,6 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include <spdlog/sinks/sink.h>
 
@@ -35,12 +34,6 @@ class LogFileSink final : public spdlog::sinks::sink {
   void set_pattern(const std::string& pattern) override;
   void set_formatter(std::unique_ptr<spdlog::formatter> formatter) override;
 
-  // A record's line in this sink's format placed in the file, behind every
-  // line of the file's lanes stamped before it; a warning or worse is
-  // written out as log says.
-  void place(std::string_view lines, const spdlog::details::log_msg& record);
-
-  const Files::LogFile& file() const noexcept { return *file_; }
   Files::LogFile& writer() const noexcept { return *file_; }
   RecordFormat lineFormat() const noexcept { return format_; }
 
